@@ -1,0 +1,193 @@
+#include "runtime/msgbox.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <atomic>
+
+namespace rt {
+
+namespace {
+
+std::atomic<bool> g_unattended{false};
+DialogScript* g_active = nullptr;
+
+// The buttons of a style, in the order they stand on the box.
+QList<int> buttonsOf(int style) {
+    switch (style & 7) {
+    case vbOKCancel:
+        return {vbOK, vbCancel};
+    case vbAbortRetryIgnore:
+        return {vbAbort, vbRetry, vbIgnore};
+    case vbYesNoCancel:
+        return {vbYes, vbNo, vbCancel};
+    case vbYesNo:
+        return {vbYes, vbNo};
+    case vbRetryCancel:
+        return {vbRetry, vbCancel};
+    default:
+        return {vbOK};
+    }
+}
+
+QMessageBox::StandardButton standardButton(int result) {
+    switch (result) {
+    case vbCancel:
+        return QMessageBox::Cancel;
+    case vbAbort:
+        return QMessageBox::Abort;
+    case vbRetry:
+        return QMessageBox::Retry;
+    case vbIgnore:
+        return QMessageBox::Ignore;
+    case vbYes:
+        return QMessageBox::Yes;
+    case vbNo:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::Ok;
+    }
+}
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0x70) {
+    case vbCritical:
+        return QMessageBox::Critical;
+    case vbQuestion:
+        return QMessageBox::Question;
+    case vbExclamation:
+        return QMessageBox::Warning;
+    case vbInformation:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QString titleOr(const QString& title) {
+    return title.isEmpty() ? appTitle() : title;
+}
+
+// Boxes can be shown only inside a widget application that has a user to answer them.
+bool canShow() {
+    return !g_unattended && qobject_cast<QApplication*>(QCoreApplication::instance());
+}
+
+void applyModality(QWidget* box, int style) {
+    box->setWindowModality(Qt::ApplicationModal);
+    if (style & vbSystemModal) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+int showMessage(const QString& prompt, int style, const QString& title) {
+    QMessageBox box(iconOf(style), title, prompt);
+    applyModality(&box, style);
+    const QList<int> results = buttonsOf(style);
+    QList<QAbstractButton*> buttons;
+    for (int r : results)
+        buttons << box.addButton(standardButton(r));
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.value(results.indexOf(defaultButton(style)))));
+    // Escape answers Cancel where there is one and OK on a lone OK; otherwise it does nothing.
+    if (results.contains(vbCancel))
+        box.setEscapeButton(buttons.at(results.indexOf(vbCancel)));
+    else if (results.size() == 1)
+        box.setEscapeButton(buttons.first());
+    box.exec();
+    const int i = buttons.indexOf(box.clickedButton());
+    return i >= 0 ? results.at(i) : defaultButton(style);
+}
+
+} // namespace
+
+QString appTitle() {
+    return QStringLiteral("Corvisent Manager");
+}
+
+void setUnattended(bool on) {
+    g_unattended = on;
+}
+bool unattended() {
+    return g_unattended;
+}
+
+int firstButton(int style) {
+    return buttonsOf(style).first();
+}
+
+int defaultButton(int style) {
+    const QList<int> buttons = buttonsOf(style);
+    const int index = (style >> 8) & 3;
+    return buttons.value(index, buttons.first());
+}
+
+int MsgBox(const QString& prompt, int style, const QString& title) {
+    const ShownBox box{ShownBox::Message, prompt, titleOr(title), style, QString()};
+    if (DialogScript* script = DialogScript::active()) return script->answer(box).toInt();
+    if (!canShow()) {
+        const int answer = defaultButton(style);
+        qInfo().noquote() << "Message box not shown:" << box.title << "-" << prompt << "- answered" << answer;
+        return answer;
+    }
+    return showMessage(prompt, style, box.title);
+}
+
+std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    const ShownBox box{ShownBox::Input, prompt, titleOr(title), 0, defaultText};
+    if (DialogScript* script = DialogScript::active()) {
+        const QVariant answer = script->answer(box);
+        if (!answer.isValid()) return std::nullopt;
+        return answer.toString();
+    }
+    if (!canShow()) {
+        qInfo().noquote() << "Input box not shown:" << box.title << "-" << prompt << "- answered Cancel";
+        return std::nullopt;
+    }
+    QInputDialog dialog;
+    dialog.setWindowTitle(box.title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    dialog.setInputMode(QInputDialog::TextInput);
+    applyModality(&dialog, 0);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
+}
+
+DialogScript::DialogScript() : DialogScript(Handler()) {}
+
+DialogScript::DialogScript(Handler h) : m_handler(std::move(h)), m_previous(g_active) {
+    g_active = this;
+}
+
+DialogScript::~DialogScript() {
+    // Scripts nest like scopes; restore the one that was active before this one.
+    if (g_active == this) g_active = m_previous;
+}
+
+void DialogScript::queue(const QVariant& answer) {
+    m_queue.append(answer);
+}
+
+QStringList DialogScript::prompts() const {
+    QStringList out;
+    for (const ShownBox& b : m_shown)
+        out << b.prompt;
+    return out;
+}
+
+DialogScript* DialogScript::active() {
+    return g_active;
+}
+
+QVariant DialogScript::answer(const ShownBox& box) {
+    m_shown.append(box);
+    std::optional<QVariant> given;
+    if (!m_queue.isEmpty())
+        given = m_queue.takeFirst();
+    else if (m_handler)
+        given = m_handler(box);
+    if (box.kind == ShownBox::Input) return given.value_or(QVariant()); // no answer means Cancel
+    if (given && given->isValid()) return given->toInt();
+    return firstButton(box.style);
+}
+
+} // namespace rt
