@@ -39,7 +39,8 @@ preloaded), so the monitor polls the lines of its line-signalling sensors as on 
   connectall    Connect All of ten sensors at start-up: the setup window on screen to gone
   connectall-mail  the same while the first temperature sensor is out of range and its alert mail
                 (keep sending, readings every 8 s) goes through a mail program that takes 20 s
-  sigterm       SIGTERM to the end of the process during a hung FTP login and a hung mail hand-off
+  sigterm-ftp   SIGTERM to the end of the process during a hung FTP login
+  sigterm-mail  SIGTERM to the end of the process during a hung mail hand-off
 """
 import argparse
 import os
@@ -790,7 +791,8 @@ def measure_connect_all(mail_seconds=None):
         connected = open_terminals(inst.proc.pid)
         if connected < inst.rows:
             raise Failed(f"{connected} of {inst.rows} sensors connected")
-        figure = f"{took:.1f} s for ten sensors: the pauses 15.0 s + {took - 15:.1f} s (goal < 5 s)"
+        figure = (f"{took:.1f} s for ten sensors: {took - 15:.1f} s beyond the 15.0 s of pauses between rows "
+                  f"(goal: < 5 s beyond the pauses)")
         if not mail_seconds:
             return figure
         if not os.path.exists(started):
@@ -880,9 +882,10 @@ def main():
     ap.add_argument("--days", type=float, default=7, help="simulated days of the week run")
     ap.add_argument("--lines", type=int, default=1000000, help="lines of the streamed-memory run")
     ap.add_argument("--program", default=PROGRAM, help="the program to measure (another build's, to compare)")
-    ap.add_argument("--only", nargs="*", help="measure only these: startup idle stream stream-tab week million "
-                                              "cameras gaps lag silent connectall connectall-mail sigterm-ftp "
-                                              "sigterm-mail")
+    names = ["startup", "idle", "stream", "stream-tab", "week", "million", "cameras", "gaps", "lag", "silent",
+             "connectall", "connectall-mail", "sigterm-ftp", "sigterm-mail"]
+    ap.add_argument("--only", nargs="*", choices=names, metavar="NAME",
+                    help="measure only these: " + " ".join(names))
     a = ap.parse_args()
     PROGRAM = os.path.abspath(a.program)
     for f in (PROGRAM, SIMULATOR, REFERENCE):
@@ -906,6 +909,7 @@ def main():
         "sigterm-ftp": lambda: measure_sigterm_ftp(),
         "sigterm-mail": lambda: measure_sigterm_mail(),
     }
+    assert list(jobs) == names, "--only's names and the figures differ"
     chosen = [n for n in jobs if not a.only or n in a.only]
     # Start-up alone first: five other programs starting at the same time would slow it down.
     if "startup" in chosen:

@@ -171,7 +171,7 @@ private:
     // Waits until done() holds with no such work begun since the wait began still under way, or
     // boundMs have passed; gives done(). Work still under way at the bound is waited for to its
     // end (it ends by bounds of its own).
-    rt::Task<bool> settled(std::function<bool()> done, int boundMs);
+    rt::Task<bool> settled(rt::Condition done, int boundMs);
     // Waits while a request runs, until *timedOut is set or the bound passes; false when it
     // ended on *timedOut.
     rt::Task<bool> waitWhileExecuting(const bool* timedOut);

@@ -43,7 +43,7 @@ bool formInternetSetup::followUpSince(int since) const {
     return false;
 }
 
-rt::Task<bool> formInternetSetup::settled(std::function<bool()> done, int boundMs) {
+rt::Task<bool> formInternetSetup::settled(rt::Condition done, int boundMs) {
     const int since = m_followUpsStarted;
     const bool held = co_await rt::Until([&] { return done() && !followUpSince(since); }, boundMs);
     if (held) co_return true;

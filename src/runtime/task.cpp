@@ -140,11 +140,11 @@ public:
 
 } // namespace
 
-Until::Until(std::function<bool()> pred, int ms) : m_pred(std::move(pred)) {
+Until::Until(Condition pred, int ms) : m_pred(std::move(pred)) {
     m_bound.endMs = Clock::elapsedMs() + std::max(0, ms);
 }
 
-Until::Until(std::function<bool()> pred, Bound bound) : m_pred(std::move(pred)), m_bound(bound) {}
+Until::Until(Condition pred, Bound bound) : m_pred(std::move(pred)), m_bound(bound) {}
 
 bool Until::settled() {
     if (m_pred && m_pred()) {
@@ -172,7 +172,7 @@ void Until::await_suspend(std::coroutine_handle<> handle) {
     board->add(w);
 }
 
-UntilReal::UntilReal(std::function<bool()> pred, int realMs, AtEnd atEnd)
+UntilReal::UntilReal(Condition pred, int realMs, AtEnd atEnd)
     : Until(std::move(pred), Bound{true, 0, realNowNs() + qint64(std::max(0, realMs)) * 1000000, atEnd}) {}
 
 Pause::Pause(int ms) : Until(nullptr, ms) {}

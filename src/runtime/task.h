@@ -2,6 +2,7 @@
 #include <QCoro/QCoroTask>
 #include <coroutine>
 #include <functional>
+#include <type_traits>
 
 #include "runtime/clock.h"
 
@@ -31,12 +32,32 @@ namespace detail {
 struct Waiter;
 }
 
+// What a wait looks at. A lambda written inside a co_await statement has its captures destroyed
+// twice by GCC 12, so a condition owns nothing: the compiler refuses one that captures a string,
+// a container, a std::function or a shared pointer by value (capture a pointer to it instead).
+class Condition {
+public:
+    Condition() = default;
+    Condition(std::nullptr_t) {}
+    template <typename F>
+        requires std::is_invocable_r_v<bool, F&>
+    Condition(F f) : m_f(std::move(f)) {
+        static_assert(std::is_trivially_destructible_v<F>,
+                      "a wait's condition must own nothing: capture this, pointers, numbers or references");
+    }
+    bool operator()() const { return m_f(); }
+    explicit operator bool() const { return static_cast<bool>(m_f); }
+
+private:
+    std::function<bool()> m_f;
+};
+
 // co_await Until(pred, ms): suspends until pred() holds, ms of program time have passed, or the
 // program is asked to end; gives pred()'s value then. pred() is looked at again each time the
 // event loop has handled what was pending, so it must be cheap and change nothing.
 class Until {
 public:
-    Until(std::function<bool()> pred, int ms);
+    Until(Condition pred, int ms);
     bool await_ready();
     void await_suspend(std::coroutine_handle<> handle);
     bool await_resume() const { return m_result; }
@@ -48,14 +69,14 @@ protected:
         qint64 realEndNs = 0; // real time (nsecs since the process's clock started) it ends
         AtEnd atEnd = AtEnd::Return;
     };
-    Until(std::function<bool()> pred, Bound bound);
+    Until(Condition pred, Bound bound);
 
 private:
     friend struct detail::Waiter;
     // True when the wait is over whatever its bound: pred() held (the result is set) or the end
     // request ends it.
     bool settled();
-    std::function<bool()> m_pred;
+    Condition m_pred;
     Bound m_bound;
     bool m_result = false;
 };
@@ -65,7 +86,7 @@ private:
 // its bound after the end request (the end's own finishing work).
 class UntilReal : public Until {
 public:
-    UntilReal(std::function<bool()> pred, int realMs, AtEnd atEnd = AtEnd::Return);
+    UntilReal(Condition pred, int realMs, AtEnd atEnd = AtEnd::Return);
 };
 
 // co_await Pause(ms): suspends for ms of program time; false when the end request ended it
