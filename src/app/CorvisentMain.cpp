@@ -711,6 +711,11 @@ rt::Task<> CorvisentMain::mnuPopUpConnectThisSensor_Click() {
         co_await rt::PassOver(setup.cmdConnectSensor_Click(row));
         co_await rt::Pause(300);
         setup.hide();
+        // Connected again during the pause (the setup window's Connect or Connect All): that
+        // connect has set the row's timer and entries, and they stay as it left them.
+        if (RowIsBusy(row) ||
+            (row >= 1 && row <= 10 && setup.cmdConnectSensor[row]->text() == QLatin1String("Disconnect")))
+            co_return;
         mnuPopupSetProximityMode->setEnabled(false);
         mnuPopUpSetProxNotifications->setEnabled(false);
         mnuPopupConnectAll->setEnabled(true);
@@ -733,10 +738,12 @@ rt::Task<> CorvisentMain::mnuPopupConnectAll_Click() {
     // Chosen while Connect All runs: that one goes on alone and ends the way it began.
     if (setup.ConnectingAll()) co_return;
     setup.show();
+    // Off from the start: a row disconnected while the rows connect, or in the pause after,
+    // turns it on again.
+    mnuPopupConnectAll->setEnabled(false);
     co_await rt::PassOver(setup.cmdConnectAll_Click());
     co_await rt::Pause(300);
     setup.hide();
-    mnuPopupConnectAll->setEnabled(false);
 }
 
 void CorvisentMain::mnuPopUpEvents_Click() { cmdSetProxBehaviors_Click(); }

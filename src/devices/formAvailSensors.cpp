@@ -19,6 +19,7 @@
 #include "runtime/msgbox.h"
 #include "runtime/task.h"
 #include "settings/modSupport.h"
+#include "settings/rowrecord.h"
 
 using rt::named;
 using namespace modSupport;
@@ -166,6 +167,7 @@ rt::Task<> formAddDevice::MakeComPortList2() {
         // The program asked to end opens and asks no further port.
         for (int n = 1; n <= last && !rt::QuitRequested(); ++n) {
             if (!COMAvailable(n)) continue;
+            const PortProbe probing(n);
             try {
                 port->setRThreshold(0);
                 port->setRTSEnable(true);

@@ -467,6 +467,9 @@ rt::Task<Outcome> connectRow(const RowExchange& exchange, int& kind, int& k) {
     int t = 0, h = 0;
     if (const std::optional<Outcome> ended = uncoverSlots(row, kind, k, t, h)) co_return *ended;
     const SensorKind& sensor = *SensorKindOf(kind);
+    const int com = int(rt::Val(Ctl(SensorSetupControls::instance().txtDeviceComNumber, row)->text()));
+    const bool same = co_await AfterPortProbe(exchange, com);
+    if (!same) co_return Outcome::Gone;
     MSCommControl* port = openRowPort(row, sensor);
     if (!port) co_return Outcome::Failure;
     const QString reply = co_await identityReply(port, sensor, exchange);

@@ -115,6 +115,26 @@ rt::Task<bool> PauseIn(const RowExchange* exchange, int ms) {
     co_return true;
 }
 
+namespace {
+int g_probedPort = 0;
+// The scan holds one port for at most its query and three retries: 400 + 3 x 2200 ms.
+constexpr int kProbeHoldMs = 8000;
+} // namespace
+
+PortProbe::PortProbe(int com) {
+    g_probedPort = com;
+}
+
+PortProbe::~PortProbe() {
+    g_probedPort = 0;
+}
+
+rt::Task<bool> AfterPortProbe(const RowExchange& exchange, int com) {
+    if (com <= 0 || g_probedPort != com) co_return exchange.same();
+    co_await rt::Until([&exchange, com] { return !exchange.same() || g_probedPort != com; }, kProbeHoldMs);
+    co_return exchange.same();
+}
+
 RowBusy::RowBusy(int row) : m_row(row), m_generation(RowOf(row).generation) {
     if (DeviceRow* r = edit(row)) ++r->busy;
 }

@@ -71,6 +71,20 @@ inline bool StillSame(const RowExchange* exchange) {
 }
 rt::Task<bool> PauseIn(const RowExchange* exchange, int ms);
 
+// Held by the device scan while it has COM com open to ask it for its identity. A connect of the
+// row on that port waits for the scan to let the port go (a few seconds at most) rather than
+// finding it already open.
+class PortProbe {
+public:
+    explicit PortProbe(int com);
+    ~PortProbe();
+    PortProbe(const PortProbe&) = delete;
+    PortProbe& operator=(const PortProbe&) = delete;
+};
+// Suspends while a probe holds COM com, ending early when the row changes or the program is asked
+// to end; then exchange.same().
+rt::Task<bool> AfterPortProbe(const RowExchange& exchange, int com);
+
 // Held by a row's connect, disconnect and reading while they run: meanwhile a second Connect or
 // Disconnect of the row does nothing, so that it never runs while the first one waits. Delete
 // still ends them. A mark taken before the row changed no longer counts.

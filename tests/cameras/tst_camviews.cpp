@@ -404,6 +404,19 @@ private slots:
         QCOMPARE(M().lblCamDeviceName[1]->text(), before);
     }
 
+    // A camera deleted in the rename's pause stays deleted: no second start, no box.
+    void deleteDuringTheRenamePause() {
+        CamRig rig;
+        rig.camera(2, "Door", 3, 0, "Cam A");
+        rig.load();
+        rig.press(2);
+        iCamRenameIndex = 3;
+        formChangeCamDriverName::instance().txtChangeCamName->setText("Front door");
+        QTimer::singleShot(0, [] { S().cmdDeleteMe_Click(2); });
+        finish(formChangeCamDriverName::instance().cmdChangeNameOk_Click());
+        QVERIFY(rig.boxes->prompts().isEmpty() && rig.cams.camera(0).starts.size() == 1);
+    }
+
     // The video toggle stays reachable: a second press brings the panel and the width back.
     void videoToggleComesBack() {
         CamRig rig;

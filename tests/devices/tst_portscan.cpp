@@ -219,6 +219,22 @@ private slots:
         QVERIFY2(readsMeanwhile >= 2, qPrintable(QString::number(readsMeanwhile)));
     }
 
+    // Connect pressed while the scan asks the row's sensor waits for the port, then connects.
+    void connectWhileTheScanAsksTheRowsPort() {
+        SensorRig rig;
+        rig.record(1, strTypeTemperature, "Freezer", "1", 3);
+        rig.load();
+        FakeSerialPort& temp = rig.hub->add(3);
+        serve(temp, "Corvisent/T", [](const QByteArray&) -> QByteArray { return "070.00F"; });
+        std::optional<rt::Task<>> connecting;
+        temp.setWriteHook([&connecting](FakeSerialPort&, const QByteArray&) {
+            if (!connecting) connecting.emplace(S().cmdConnectSensor_Click(1));
+        });
+        finish(formAddDevice::cmdBuildCVList_Click());
+        finish(std::move(*connecting));
+        QVERIFY(rig.boxes->prompts().isEmpty() && rowState(1) == "Disconnect|OK|70|greendot.gif");
+    }
+
     // Runs last: the request to end cannot be taken back in this process. A scan asked to end
     // while it asks a port opens no further one.
     void scanStopsWhenTheProgramEnds() {

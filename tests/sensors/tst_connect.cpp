@@ -299,6 +299,22 @@ private slots:
         QCOMPARE(rowState(4), QString("Disconnect|OK|70|greendot.gif"));
     }
 
+    // A row connected again in the pause after "Disconnect This Sensor" keeps its reading timer.
+    void connectDuringThePopupDisconnectPause() {
+        SensorRig rig;
+        storeKind(rig, kinds()[0]);
+        serve(rig.hub->add(3), "Corvisent/T", [](const QByteArray&) -> QByteArray { return "070.00F"; });
+        finish(S().cmdConnectSensor_Click(4));
+        M().lblSensor1_MouseDown(4, 2, 0, 0, 0);
+        M().mnuPopUp->hide();
+        rt::Clock::setSpeed(1); // the sensor answers well inside the pause
+        std::optional<rt::Task<>> again;
+        QTimer::singleShot(0, [&again] { again.emplace(S().cmdConnectSensor_Click(4)); });
+        finish(M().mnuPopUpConnectThisSensor_Click());
+        finish(std::move(*again));
+        QVERIFY(rowState(4).startsWith("Disconnect|") && M().Timer1[4]->enabled());
+    }
+
     // A stream line that comes behind the start command's first "OK", while the command is being
     // sent again, is logged as a reading like the later ones; neither "OK" is.
     void linesDuringTheStreamStartAreReadings() {

@@ -276,6 +276,18 @@ private slots:
         QVERIFY(S().cmdConnectAll->isEnabled());
     }
 
+    // A row disconnected while the main window's "Connect All" runs leaves that entry on.
+    void rowDisconnectedDuringThePopupConnectAll() {
+        SensorRig rig;
+        auto [first, second] = twoWaterRows(rig);
+        serve(first, "Corvisent/W");
+        second.setWriteHook([once = true](FakeSerialPort&, const QByteArray&) mutable {
+            if (std::exchange(once, false)) QTimer::singleShot(0, [] { S().cmdConnectSensor_Click(1); });
+        });
+        finish(M().mnuPopupConnectAll_Click());
+        QVERIFY(rowState(1).startsWith("Connect|") && rt::enabled(M().mnuPopupConnectAll));
+    }
+
     // Runs last: the request to end cannot be taken back in this process. Connect All asked to end
     // while a row connects opens and queries no further row.
     void connectAllStopsWhenTheProgramEnds() {
