@@ -13,7 +13,8 @@ class QObject;
 namespace alertqueue {
 
 // Channels waiting to run, at most. When one more is asked for, a repeat (see Channel::repeat) is
-// dropped, the oldest waiting one first; without a repeat, the oldest waiting one.
+// dropped, the oldest waiting one first, the one asked only when no waiting one repeats; without a
+// repeat, the oldest waiting one.
 constexpr int kLimit = 20;
 
 // AlreadyAsked: a channel with the same key waits or runs already, so this one is not asked again
@@ -32,8 +33,8 @@ struct Channel {
     // While a channel runs, a channel whose non-empty key is the key of one waiting or running is
     // not asked for again (what one handler asks for before any of it runs all goes).
     QString key;
-    // True while the channel only repeats a notice already handed off (an unchanged alert sent
-    // again): the bound drops it before a first alert or an all-clear.
+    // True while the channel only repeats a notice already handed off (a sensor's alert asked
+    // again while it is out of range): the bound drops it before a first alert or an all-clear.
     std::function<bool()> repeat;
 };
 
