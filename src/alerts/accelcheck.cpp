@@ -105,7 +105,7 @@ void tiltBackToNormal(int row, int slot, const Limit& limit) {
             ShowBackToNormalText(row, QStringLiteral("Accelerometer reading \nis now OK"));
         if (SwitchOn(s.chkEmailAlert[kAccel]))
             SendAlertMail(QStringLiteral("Accelerometer values are now OK"), kAccel, row, slot, 1);
-        if (SwitchOn(s.chkPageAlert[kAccel])) SendAlertPage(row, kAccel);
+        if (SwitchOn(s.chkPageAlert[kAccel])) SendAlertPage(row, kAccel, 1);
     }
     ShowTrayAlertIcon();
 }

@@ -123,9 +123,9 @@ bool SendAlertMail(const QString& text, int kind, int row, int slot, int backToN
     return true;
 }
 
-void SendAlertPage(int row, int kind, std::function<void(int)> done) {
+void SendAlertPage(int row, int kind, int backToNormal, std::function<void(int)> done) {
     if (rt::optionValue(formSensorSetup::instance().optionNumericalPager))
-        QueueNumericPage(row, kind, 0, std::move(done));
+        QueueNumericPage(row, kind, 0, backToNormal, std::move(done));
     else if (PhonePagerChosen())
-        QueueNumericPage(row, kind, 1, std::move(done));
+        QueueNumericPage(row, kind, 1, backToNormal, std::move(done));
 }

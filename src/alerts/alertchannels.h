@@ -50,6 +50,6 @@ bool PhonePagerChosen();
 bool SendAlertMail(const QString& text, int kind, int row, int slot, int backToNormal,
                    std::function<void()> onFailed = {});
 // Page or telephone call by the chosen pager option (numeric first), run after the caller's
-// handler has returned; done gets the page's result (0 done, 1 failed) and is not called without a
-// pager option.
-void SendAlertPage(int row, int kind, std::function<void(int)> done = {});
+// handler has returned; backToNormal 1 for the all-clear. done gets the page's result (0 done, 1
+// failed) and is not called without a pager option.
+void SendAlertPage(int row, int kind, int backToNormal = 0, std::function<void(int)> done = {});

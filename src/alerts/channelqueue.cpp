@@ -1,6 +1,7 @@
 #include "alerts/channelqueue.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -96,10 +97,17 @@ bool Ask(Channel channel) {
         return false;
     }
     if (int(q.waiting.size()) >= kLimit) {
-        const Channel oldest = std::move(q.waiting.front());
-        q.waiting.pop_front();
         ++q.dropped;
-        if (oldest.dropped) oldest.dropped(DropReason::QueueFull);
+        const auto repeats = [](const Channel& c) { return c.repeat && c.repeat(); };
+        auto drop = std::find_if(q.waiting.begin(), q.waiting.end(), repeats);
+        if (drop == q.waiting.end() && repeats(channel)) {
+            if (channel.dropped) channel.dropped(DropReason::QueueFull);
+            return false;
+        }
+        if (drop == q.waiting.end()) drop = q.waiting.begin();
+        const Channel going = std::move(*drop);
+        q.waiting.erase(drop);
+        if (going.dropped) going.dropped(DropReason::QueueFull);
     }
     q.waiting.push_back(std::move(channel));
     askStart();

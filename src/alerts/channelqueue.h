@@ -12,7 +12,9 @@ class QObject;
 // Boxes its steps show do not hold up the rest of the program, as in a tick.
 namespace alertqueue {
 
-// Channels waiting to run, at most. When one more is asked for, the oldest waiting one is dropped.
+// Channels waiting to run, at most. When one more is asked for, a repeat (see Channel::repeat) is
+// dropped, the oldest waiting one first, the one asked only when no waiting one repeats; without a
+// repeat, the oldest waiting one.
 constexpr int kLimit = 20;
 
 // AlreadyAsked: a channel with the same key waits or runs already, so this one is not asked again
@@ -31,6 +33,9 @@ struct Channel {
     // While a channel runs, a channel whose non-empty key is the key of one waiting or running is
     // not asked for again (what one handler asks for before any of it runs all goes).
     QString key;
+    // True while the channel only repeats a notice already handed off (a sensor's alert asked
+    // again while it is out of range): the bound drops it before a first alert or an all-clear.
+    std::function<bool()> repeat;
 };
 
 // True when the queue took the channel; one it did not take has been told why (dropped).

@@ -66,7 +66,7 @@ void distanceBackToNormal(int row, int slot) {
         if (!MapiMailChosen() && SmtpMailChosen()) pageArmed = false;
         SendAlertMail(kBackToNormal, kDistance, row, slot, 1);
     }
-    if (pageArmed && SwitchOn(s.chkPageAlert[kDistance])) SendAlertPage(row, kDistance);
+    if (pageArmed && SwitchOn(s.chkPageAlert[kDistance])) SendAlertPage(row, kDistance, 1);
     ShowTrayAlertIcon();
 }
 
@@ -125,7 +125,7 @@ void CheckOutOfRangeEvents(int row, int slot) {
     });
     rt::passOver([&] {
         if (!SwitchOn(s.chkPageAlert[kDistance])) return;
-        SendAlertPage(row, kDistance, [phone = PhonePagerChosen()](int result) {
+        SendAlertPage(row, kDistance, 0, [phone = PhonePagerChosen()](int result) {
             if (result == 1 && phone)
                 rt::MsgBox(QStringLiteral("The telephone alert for the distance sensor did not go through."),
                            rt::vbCritical);

@@ -54,9 +54,10 @@ public:
     // has returned, in turn with the other alert channels, so never inside another page; the same
     // page already waiting is not asked again. done gets 0 when done, 1 when it failed or did not
     // run. figures, when given, are sent in place of those the pager settings and the row's reading
-    // give when the page runs.
+    // give when the page runs. backToNormal 1 marks the all-clear, a page of its own beside the
+    // alert's.
     void SendNumericPage(int row, int kind, int phoneOnly, std::function<void(int)> done = {},
-                         const QString& figures = QString());
+                         const QString& figures = QString(), int backToNormal = 0);
     // Sends the hang-up and closes the modem port at once.
     void HangUpModem();
     // Whether "COM" n exists (it is opened and closed again at once).

@@ -49,7 +49,7 @@ void alarm(const QString& reading, int row, int slot, QPlainTextEdit* marker) {
     if (SwitchOn(s.chkPageAlert[kHumidity])) {
         QPlainTextEdit* notes = rt::Ctl(CorvisentMain::instance().txtHumidInData, slot);
         const bool phone = PhonePagerChosen();
-        SendAlertPage(row, kHumidity, [notes, phone, asked](int result) {
+        SendAlertPage(row, kHumidity, 0, [notes, phone, asked](int result) {
             if (phone && asked.same())
                 notes->insertPlainText(result == 1 ? QStringLiteral("\nAlert Not sent") : QStringLiteral("\nAlert sent"));
         });
@@ -69,7 +69,7 @@ void inRange(const QString& reading, int row, int slot, QPlainTextEdit* marker) 
         SendAlertMail(reading, kHumidity, row, slot, 1);
         if (SwitchOn(s.chkOnScreenAlert[kHumidity]))
             RaiseBackToNormalWindow(row, kHumidityText, QStringLiteral("Humidity is back to normal"));
-        if (SwitchOn(s.chkPageAlert[kHumidity])) SendAlertPage(row, kHumidity);
+        if (SwitchOn(s.chkPageAlert[kHumidity])) SendAlertPage(row, kHumidity, 1);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "alerts/mapimail.h"
 
 #include <QCheckBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <memory>
@@ -114,6 +115,14 @@ alertqueue::Channel handOver(const platform::MailMessage& mail,
     return channel;
 }
 
+// Per sensor (row and kind): whether the last of its notices given to the mail program is an
+// alert, so that an alert mail asked now only repeats it. Rows and kinds are few: the record stays
+// small.
+QHash<QString, bool>& alertHandedOff() {
+    static QHash<QString, bool> sensors;
+    return sensors;
+}
+
 } // namespace
 
 void SendMail(const QString& text, int kind, int row, int /*slot*/, int backToNormal,
@@ -142,11 +151,22 @@ void QueueMail(const QString& text, int kind, int row, int /*slot*/, int backToN
     }
     const QStringList to = recipientsOf(*mail);
     const QString subject = mail->subject;
-    alertqueue::Channel channel = handOver(*mail, [to, subject, onFailed](bool sent, const QString& why) {
+    const QString sensor = QStringLiteral("%1 %2").arg(row).arg(kind);
+    const bool alert = backToNormal != 1;
+    alertqueue::Channel channel = handOver(*mail, [to, subject, onFailed, sensor, alert](bool sent, const QString& why) {
         if (sent) return;
+        // An alert the mail program did not take is not one a later alert repeats.
+        if (alert) alertHandedOff().remove(sensor);
         formEmailAlertSetup::instance().MailNotSent(to, subject, why);
         if (onFailed) onFailed();
     });
+    // Handed off from its start: while a slow mail program takes the alert, the same alert asked
+    // again is a repeat. An all-clear is never one.
+    channel.start = [start = std::move(channel.start), sensor, alert](std::function<void()> over) {
+        alertHandedOff().insert(sensor, alert);
+        start(std::move(over));
+    };
+    channel.repeat = [sensor, alert] { return alert && alertHandedOff().value(sensor); };
     channel.dropped = [to, subject](alertqueue::DropReason why) {
         formEmailAlertSetup& e = formEmailAlertSetup::instance();
         if (why == alertqueue::DropReason::ProgramEnded) {

@@ -291,19 +291,25 @@ private:
     qint64 m_giveUpAt = 0;
 };
 
-void QueueNumericPage(int row, int kind, int phoneOnly, std::function<void(int)> done) {
+void QueueNumericPage(int row, int kind, int phoneOnly, int backToNormal, std::function<void(int)> done) {
     formPagingTextMessage& pager = formPagingTextMessage::instance();
     // The figures are taken now: the reading the alert is about.
-    pager.SendNumericPage(row, kind, phoneOnly, std::move(done), figuresToSend(pager, row));
+    pager.SendNumericPage(row, kind, phoneOnly, std::move(done), figuresToSend(pager, row), backToNormal);
 }
 
 void formPagingTextMessage::SendNumericPage(int row, int kind, int phoneOnly, std::function<void(int)> done,
-                                            const QString& figures) {
+                                            const QString& figures, int backToNormal) {
     // One dialogue at a time: a page asked for while another runs waits its turn in the queue
     // and never dials into the call in progress. The same page asked for again while the queue
     // works (it waits or runs) is not dialled again: its caller hears the result of the one that
-    // goes.
-    const QString key = QStringLiteral("page %1 %2 %3").arg(row).arg(kind).arg(phoneOnly);
+    // goes. Only an identical page is the same: other figures or the all-clear of an alert make
+    // a page of their own. A telephone call sends no figures.
+    const QString key = QStringLiteral("page %1 %2 %3 %4 %5")
+                            .arg(row)
+                            .arg(kind)
+                            .arg(phoneOnly)
+                            .arg(backToNormal == 1 ? 1 : 0)
+                            .arg(phoneOnly == 1 ? QString() : figures);
     auto callers = std::make_shared<PageCallers>();
     if (done) callers->told.push_back(std::move(done));
     auto call = std::make_shared<std::shared_ptr<PageCall>>();

@@ -95,12 +95,14 @@ void formEmailAlertSetup::SendMailOstro(const QString& /*text*/, int kind, int r
         iAlertType = kind;
         iAlertSlot = row;
         AlertMailText mail;
+        QString sensor; // none for the test mail
         if (iTestMail == 1) {
             mail = {QStringLiteral("Corvisent Manager Test"), QStringLiteral("This is a Corvisent Manager Email Test")};
             iTestMail = 0;
         } else {
             if (backToNormal == 0 || backToNormal == 1) iReadingOK = backToNormal;
             mail = BuildAlertMailText(kind, row, iReadingOK == 1);
+            sensor = QStringLiteral("%1 %2").arg(row).arg(kind);
         }
         platform::SmtpControl* smtp = CorvisentMain::instance().SMTP1;
         // Without authentication ticked no login is offered, whatever an earlier mail used.
@@ -114,6 +116,8 @@ void formEmailAlertSetup::SendMailOstro(const QString& /*text*/, int kind, int r
         smtp->cc = txtCCEmailAddr->text();
         smtp->messagesubject = mail.subject;
         smtp->messagetext = mail.body;
+        smtp->sensor = sensor;
+        smtp->alert = iReadingOK != 1;
         smtp->SendEmail();
     } catch (const std::exception&) {
         listEmailStatus->setCurrentRow(listEmailStatus->count() - 1);

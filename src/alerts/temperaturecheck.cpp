@@ -57,7 +57,7 @@ void inRange(const QString& reading, int row, int slot) {
         SendAlertMail(reading, 1, row, slot, 1);
         if (SwitchOn(s.chkOnScreenAlert[1]))
             RaiseBackToNormalWindow(row, kTemperature, QStringLiteral("Temperature is back to normal"));
-        if (SwitchOn(s.chkPageAlert[1])) SendAlertPage(row, 1);
+        if (SwitchOn(s.chkPageAlert[1])) SendAlertPage(row, 1, 1);
     }
 }
 

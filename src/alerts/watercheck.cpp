@@ -51,7 +51,7 @@ void waterGone(int row, int slot, QPlainTextEdit* marker) {
         if (SwitchOn(s.chkUseAlerts)) rt::MsgBox(kGone);
     }
     if (SwitchOn(s.chkEmailAlert[kWater]) && !clearSent) SendAlertMail(kGone, kWater, row, slot, 1);
-    if (SwitchOn(s.chkPageAlert[kWater])) SendAlertPage(row, kWater);
+    if (SwitchOn(s.chkPageAlert[kWater])) SendAlertPage(row, kWater, 1);
     ShowTrayAlertIcon();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/smtp.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <tuple>
 #include <curl/curl.h>
 
@@ -201,6 +202,8 @@ void SmtpControl::SendEmail() {
     mail.message = composeMessage({mailfrom, sendto, cc, messagesubject, messagetext, rt::Clock::now()},
                                   MailCarrier::Server);
     mail.subject = headerValue(messagesubject, MailCarrier::Server);
+    mail.sensor = sensor;
+    mail.alert = alert;
     mail.cancel = &m_cancel;
     std::shared_ptr<SmtpTransport> transport = smtpTransport(); // libcurl is set up on this thread
     std::optional<SmtpMail> dropped;
@@ -208,14 +211,24 @@ void SmtpControl::SendEmail() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_stop) return;
+        bool keep = true;
         if (int(m_queue.size()) >= kQueueLimit) {
-            dropped = std::move(m_queue.front().first);
-            m_queue.pop_front();
-            --m_pending;
             droppedCount = ++m_dropped;
+            auto drop = std::find_if(m_queue.begin(), m_queue.end(), [this](const auto& job) { return repeats(job.first); });
+            if (drop == m_queue.end() && repeats(mail)) {
+                keep = false;
+                dropped = std::move(mail);
+            } else {
+                if (drop == m_queue.end()) drop = m_queue.begin();
+                dropped = std::move(drop->first);
+                m_queue.erase(drop);
+                --m_pending;
+            }
         }
-        m_queue.emplace_back(std::move(mail), std::move(transport));
-        ++m_pending;
+        if (keep) {
+            m_queue.emplace_back(std::move(mail), std::move(transport));
+            ++m_pending;
+        }
         if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
     }
     m_wake.notify_all();
@@ -243,6 +256,10 @@ QList<SmtpMail> SmtpControl::finish(int waitMs) {
     return left;
 }
 
+bool SmtpControl::repeats(const SmtpMail& mail) const {
+    return mail.alert && !mail.sensor.isEmpty() && m_alertTaken.value(mail.sensor);
+}
+
 int SmtpControl::pending() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_pending;
@@ -258,6 +275,7 @@ void SmtpControl::run() {
             job = std::move(m_queue.front());
             m_queue.pop_front();
             m_busy = true;
+            if (!job.first.sensor.isEmpty()) m_alertTaken.insert(job.first.sensor, job.first.alert);
         }
         // Events reach the program's thread in the order raised; they are dropped if the control
         // is gone by then.
@@ -279,6 +297,8 @@ void SmtpControl::run() {
             // Once the program ends a mail that did not go is listed rather than forgotten.
             if (!sent && m_stop) m_failed.append(job.first);
             givenUp = !sent && !m_stop;
+            // An alert that did not go is not one a later alert repeats.
+            if (!sent && job.first.alert) m_alertTaken.remove(job.first.sensor);
         }
         if (givenUp) {
             const QString why = lastLine.isEmpty() ? QStringLiteral("not taken by the server") : lastLine;

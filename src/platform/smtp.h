@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,8 @@ struct SmtpMail {
     QStringList recipients; // every To and Cc address
     QByteArray message;     // header lines, an empty line and the body, as sent
     QString subject;        // for the lists of mails that did not go
+    QString sensor;         // the sensor an alert mail is about; "" for none
+    bool alert = false;     // an alert rather than an all-clear
     // Set when the program ends: a transfer under way gives up at once.
     const std::atomic_bool* cancel = nullptr;
 };
@@ -73,9 +76,14 @@ public:
     QString contenttype = QStringLiteral("text/plain");
     QString contenttransferencoding = QStringLiteral("7bit");
     bool raiseerror = false;
+    // What an alert mail is about: its sensor ("" for a mail about none) and whether it is an
+    // alert rather than an all-clear.
+    QString sensor;
+    bool alert = false;
 
-    // Mails waiting to go are kept up to this many; when one more comes the oldest waiting mail
-    // is dropped and a Status line names it and counts the drops so far.
+    // Mails waiting to go are kept up to this many; when one more comes a Status line names the
+    // mail dropped and counts the drops so far. A repeat goes first: an alert of a sensor whose
+    // last mail taken to go was an alert, the oldest waiting one first. Without one, the oldest.
     static constexpr int kQueueLimit = 100;
 
     void SendEmail();
@@ -101,6 +109,9 @@ private:
     bool m_stop = false;
     std::atomic_bool m_cancel{false};
     bool m_busy = false;               // a mail is under way
+    // Per sensor, whether the last of its mails taken to go is an alert. Sensors are few.
+    QHash<QString, bool> m_alertTaken;
+    bool repeats(const SmtpMail& mail) const;
     QList<SmtpMail> m_failed;          // mails given up while the program ends
     std::thread m_worker;
 };

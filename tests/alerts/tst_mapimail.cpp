@@ -4,8 +4,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest>
+#include <algorithm>
 #include <optional>
 
+#include "alerts/channelqueue.h"
 #include "alerts/formEmailAlertSetup.h"
 #include "alerts/mapimail.h"
 #include "app/CorvisentMain.h"
@@ -176,6 +178,24 @@ private slots:
         QVERIFY2(line.startsWith("Not sent (no program): to ops@example.com: "), qPrintable(line));
         QVERIFY(readWholeFile(rt::appFile("smtplog.log")).contains(line.toUtf8()));
         QTRY_COMPARE(shown.prompts(), (QStringList{"no program", kPleaseNote}));
+    }
+
+    // A full queue drops a repeat of the alert being handed off (keep-sending, a slow mail
+    // program), not another sensor's all-clear asked before the repeats.
+    void fullQueueDropsARepeatBeforeAnAllClear() {
+        FakeMailHandoff handoff;
+        setUpMail({3});
+        ScriptedBoxes boxes;
+        handoff.duringNextHandoff([] {
+            QueueMail(QStringLiteral("45"), 2, 4, 1, 1);
+            for (int i = 0; i < alertqueue::kLimit; ++i)
+                QueueMail(QStringLiteral("85"), 1, 3, 1, 0);
+        });
+        QueueMail(QStringLiteral("85"), 1, 3, 1, 0);
+        QVERIFY(QTest::qWaitFor([] { return alertqueue::Pending() == 0; }, 20000));
+        QCOMPARE(handoff.messages().size(), 1 + alertqueue::kLimit);
+        QVERIFY(std::any_of(handoff.messages().begin(), handoff.messages().end(),
+                            [](const QByteArray& m) { return headerOf(m, "Subject") == "Sensor reading OK: 45"; }));
     }
 
     // A text that cannot be built (no such row) is reported and nothing is handed over.

@@ -57,6 +57,15 @@ int page(int row, int kind, int phoneOnly) {
     return QTest::qWaitFor([&result] { return result.has_value(); }, 60000) ? *result : -1;
 }
 
+// The pager set up on COM7, the simulated modem's line, at a program clock 20 times real time.
+bool pagerOnModemLine(ModemSimulator& sim) {
+    if (sim.path().isEmpty()) return false;
+    sim.mapTo(7);
+    rt::Clock::setSpeed(20);
+    setUpPager(7);
+    return true;
+}
+
 bool channelsDone() {
     return QTest::qWaitFor([] { return alertqueue::Pending() == 0; }, 60000);
 }
@@ -332,13 +341,37 @@ private slots:
         QCOMPARE(boxes.prompts().size(), 2 * result); // the busy line told once
     }
 
+    // An all-clear is a page of its own, dialled after its alert: asked while the alert is in its
+    // call, or while it waits behind another row's page, even with the same figures.
+    void allClearIsDialledAfterItsAlert() {
+        ModemSimulator sim;
+        QVERIFY(pagerOnModemLine(sim));
+        ScriptedBoxes boxes;
+        auto inCall = [] { return QTest::qWaitFor([] { return P().MSCommForPaging->portOpen(); }, 60000); };
+        sim.answer(QStringLiteral("OK OK NO_CARRIER OK OK NO_CARRIER"));
+        QueueNumericPage(1, 1, 0, 0);
+        QVERIFY(inCall());
+        CorvisentMain::instance().lblSensorReading[1]->setText(QStringLiteral("70"));
+        QueueNumericPage(1, 1, 0, 1);
+        QVERIFY(channelsDone());
+        const QByteArray dial = kDial + '\r';
+        QCOMPARE(sim.received(), dial + "ATDT72*5\rATH0\r" + dial + "ATDT70\rATH0\r");
+
+        P().txtNumToSend->setText(QStringLiteral("4321"));
+        rt::setOptionValue(P().optSendReadingAsNumeric, false);
+        sim.answer(QStringLiteral("OK OK NO_CARRIER OK OK NO_CARRIER OK OK NO_CARRIER"));
+        QueueNumericPage(2, 2, 0, 0);
+        QVERIFY(inCall());
+        QueueNumericPage(1, 1, 0, 0);
+        QueueNumericPage(1, 1, 0, 1);
+        QVERIFY(channelsDone());
+        QCOMPARE(sim.received().count("ATDT4321\r"), 3);
+    }
+
     // The exact bytes a real modem line carries, through a pseudo-terminal.
     void bytesOnTheModemLine() {
         ModemSimulator sim;
-        QVERIFY(!sim.path().isEmpty());
-        sim.mapTo(7);
-        rt::Clock::setSpeed(20);
-        setUpPager(7);
+        QVERIFY(pagerOnModemLine(sim));
         ScriptedBoxes boxes;
         sim.answer(QStringLiteral("OK OK NO_CARRIER"));
         QCOMPARE(page(1, 1, 0), 0);

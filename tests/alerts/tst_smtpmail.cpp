@@ -281,6 +281,22 @@ private slots:
         QCOMPARE(left.last().subject, QString("Alert %1").arg(sent - 1));
     }
 
+    // A full queue drops a repeat of an alert already on its way (keep-sending, a server that does
+    // not answer), not another sensor's all-clear asked before the repeats.
+    void fullQueueDropsARepeatBeforeAnAllClear() {
+        AlertRig rig;
+        rig.smtp->hold(true);
+        E().SendMailOstro("", 1, 1, 1, 0, 0);
+        QTRY_COMPARE(rig.smtp->held(), 1);
+        E().SendMailOstro("", 2, 2, 2, 1, 0);
+        for (int i = 0; i < platform::SmtpControl::kQueueLimit; ++i)
+            E().SendMailOstro("", 1, 1, 1, 0, 0);
+        rig.smtp->release();
+        QVERIFY(rig.mailsDone());
+        QCOMPARE(rig.smtp->subjects().size(), 1 + platform::SmtpControl::kQueueLimit);
+        QCOMPARE(rig.smtp->subjects().filter("Sensor Reading OK").size(), 1);
+    }
+
     // A mail dropped by the bound or refused for good is appended to smtplog.log with its
     // recipients, its subject and why.
     void mailThatNeverLeftIsLogged() {

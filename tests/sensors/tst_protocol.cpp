@@ -117,18 +117,23 @@ private slots:
         row("fahrenheit, leading zeros and unit", 1, {"tf\r"}, "072.50F\r\n", "72.5");
         row("celsius, negative", 1, {"tc\r"}, "-05.00C\r\n", "-5", true);
         row("temperature, six characters only", 1, {"tf\r"}, "1234567", "123456");
-        row("temperature starting with a letter", 1, {"tf\r"}, "F72.5\r", "0");
+        row("temperature starting with a letter", 1, {"tf\r"}, "F72.5\r", "");
         row("temperature, blanks inside", 1, {"tf\r"}, " 7 2.5F", "72.5");
         row("humidity, five characters", 2, {"h\r"}, "45.267%\r\n", "45.26");
         row("accelerometer X and Y", 8, {"a", "\r"}, "+01.25 -00.50\r\n", "1.25 / -0.5");
         row("accelerometer, fields by position", 8, {"a", "\r"}, "12345678901234", "123456 / 890123");
-        row("accelerometer, reply shorter than 8", 8, {"a", "\r"}, "+01.25\r", "1.25 / 0");
+        row("accelerometer, reply shorter than 8", 8, {"a", "\r"}, "+01.25\r", "");
         row("distance", 9, {"d", "\r"}, "45cm\r\n", "45");
         // A reply without a digit holds no reading, not a reading of 0.
         row("temperature, no digit", 1, {"tf\r"}, "Invalid request\r\n", "");
         row("humidity, no digit", 2, {"h\r"}, "Invalid request\r\n", "");
         row("accelerometer, no digit", 8, {"a", "\r"}, "Invalid request\r\n", "");
         row("distance, no digit", 9, {"d", "\r"}, "Invalid request\r\n", "");
+        // Nor does one whose digit lies outside the number's field, or after a letter.
+        row("temperature, digit after a letter", 1, {"tf\r"}, "T1 error\r\n", "");
+        row("temperature, digit past the field", 1, {"tf\r"}, "Error 42\r\n", "");
+        row("humidity, digit after a letter", 2, {"h\r"}, "H2 fault\r\n", "");
+        row("accelerometer, Y not a number", 8, {"a", "\r"}, "+01.25 Y fault\r\n", "");
     }
     void readingCommandsAndParses() {
         QFETCH(int, kind);
@@ -245,6 +250,9 @@ private slots:
         dev->reply("tf", "072.50F\r\n");
         dev->reply("h", "Invalid request\r\n");
         QCOMPARE(finish(THRead(port, kRow)), QString("72.5/"));
+        dev->reply("tf", "T1 error\r\n");
+        dev->reply("h", "H2 fault\r\n");
+        QCOMPARE(finish(THRead(port, kRow)), QString("/"));
     }
 
     void combinedHalfErrorsAreShownAndPollingGoesOn() {
