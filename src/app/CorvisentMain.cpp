@@ -1,6 +1,7 @@
 #include "app/CorvisentMain.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -172,8 +173,11 @@ CorvisentMain::CorvisentMain() {
     buildPopupMenu();
     buildMenus();
     buildMailControl();
-    // The tab slots' command buttons follow whether their row takes a command.
-    WatchRowExchanges([] { CorvisentMainControls::instance().ShowCommandDoors(); });
+    // The tab slots' command buttons follow whether their row takes a command (not while the
+    // program's end takes the windows down).
+    WatchRowExchanges([] {
+        if (!QCoreApplication::closingDown()) CorvisentMainControls::instance().ShowCommandDoors();
+    });
 
     // Kind tabs stay off until a device of that kind is loaded or added.
     for (int i = tabTemperature; i <= tabDistance; ++i) setTabEnabled(i, false);
