@@ -136,7 +136,7 @@ private slots:
     void modeRepliesAreNoReadings_data() {
         QTest::addColumn<QString>("path");
         for (const char* path : {"tab, stop monitoring", "popup, out of bump mode", "popup, sensitivity",
-                                 "tab, distance mode", "popup, distance mode"})
+                                 "popup, sensitivity twice", "tab, distance mode", "popup, distance mode"})
             QTest::newRow(path) << QString(path);
     }
     void modeRepliesAreNoReadings() {
@@ -154,10 +154,12 @@ private slots:
             iSelectedRow = 1;
             M().mnuPopUpSetToBinaryMode->setText("Take out of Bump mode");
             finish(M().mnuPopUpSetToBinaryMode_Click());
-        } else if (path == "popup, sensitivity") {
+        } else if (path.startsWith("popup, sensitivity")) {
             iSelectedRow = 1;
-            rig.boxes->queue(QString("3"));
-            finish(M().mnuPopupSetSensitivity_Click());
+            for (int times = path.endsWith("twice") ? 2 : 1; times > 0; --times) { // the second owes more
+                rig.boxes->queue(QString("3"));
+                finish(M().mnuPopupSetSensitivity_Click());
+            }
         } else if (path == "tab, distance mode") {
             M().cmdSetToProximityMode[2]->setText("Set to Proximity mode");
             finish(M().cmdSetToProximityMode_Click(2));
