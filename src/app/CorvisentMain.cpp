@@ -1,6 +1,7 @@
 #include "app/CorvisentMain.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -172,6 +173,11 @@ CorvisentMain::CorvisentMain() {
     buildPopupMenu();
     buildMenus();
     buildMailControl();
+    // The tab slots' command buttons follow whether their row takes a command (not while the
+    // program's end takes the windows down).
+    WatchRowExchanges([] {
+        if (!QCoreApplication::closingDown()) CorvisentMainControls::instance().ShowCommandDoors();
+    });
 
     // Kind tabs stay off until a device of that kind is loaded or added.
     for (int i = tabTemperature; i <= tabDistance; ++i) setTabEnabled(i, false);
@@ -654,15 +660,17 @@ void CorvisentMain::lblSensor1_MouseDown(int row, int button, int /*shift*/, int
     mnuPopUpConnectThisSensor->setEnabled(!(kind == typeCombo && rt::tag(lblMeasure[row]) == QLatin1String("1")) &&
                                           !RowIsBusy(row));
 
+    // A row whose exchange runs (a connect, a reading, a command) takes no command meanwhile.
+    const bool takesCommand = !off && !RowInExchange(row);
     if (kind == typeAccel) {
         mnuPopupCalibrate->setVisible(true);
         mnuPopUpSetToBinaryMode->setVisible(true);
         mnuPopupSetSensitivity->setVisible(true);
         mnuPopupSetProximityMode->setVisible(false);
         mnuPopUpSetProxNotifications->setVisible(false);
-        mnuPopupCalibrate->setEnabled(!off);
-        mnuPopUpSetToBinaryMode->setEnabled(!off);
-        mnuPopupSetSensitivity->setEnabled(!off);
+        mnuPopupCalibrate->setEnabled(takesCommand);
+        mnuPopUpSetToBinaryMode->setEnabled(takesCommand);
+        mnuPopupSetSensitivity->setEnabled(takesCommand);
         if (!off)
             mnuPopUpSetToBinaryMode->setText(iBumpMode[row] == 1 ? QStringLiteral("Take out of Bump mode")
                                                                  : QStringLiteral("Set to Bump mode"));
@@ -672,7 +680,14 @@ void CorvisentMain::lblSensor1_MouseDown(int row, int button, int /*shift*/, int
         mnuPopupSetSensitivity->setVisible(true);
         mnuPopUpSetToBinaryMode->setVisible(false);
         mnuPopupCalibrate->setVisible(false);
-        mnuPopupSetSensitivity->setEnabled(!off);
+        mnuPopupSetSensitivity->setEnabled(takesCommand);
+        // The mode entry's own state is left to connect and disconnect: it is off for this
+        // showing only.
+        if (RowInExchange(row) && mnuPopupSetProximityMode->isEnabled()) {
+            mnuPopupSetProximityMode->setEnabled(false);
+            connect(mnuPopUp, &QMenu::aboutToHide, this, [this] { mnuPopupSetProximityMode->setEnabled(true); },
+                    Qt::SingleShotConnection);
+        }
         if (!off)
             mnuPopupSetProximityMode->setText(iProxMode[row] == 1 ? QStringLiteral("Set to Distance mode")
                                                                   : QStringLiteral("Set to Proximity mode"));

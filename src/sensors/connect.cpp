@@ -157,6 +157,8 @@ void comboSetup(int row, int t, int h) {
     rt::setForeColor(Ctl(w.lblSensorStatus, row), rt::vbBlue);
     rt::setForeColor(Ctl(w.lblSensorStatus, row + 1), rt::vbBlue);
     rt::setCaption(Ctl(w.lblSensorStatus, row + 1), QStringLiteral("OK"));
+    // The temperature half's status word shows beside its reading, however the row was loaded.
+    Ctl(w.lblSensorStatus, row + 1)->show();
     openComboLogFiles(row, t, h);
 }
 

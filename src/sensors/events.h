@@ -56,8 +56,9 @@ void EachLine(platform::MSCommControl* port, const std::function<void(const QStr
 // was that one (the row's mark is then cleared).
 bool SwallowModeReply(platform::MSCommControl* port, int row, int commEvent);
 // Mode commands sent to the port (the stream start command, a stop, a sensitivity) have count
-// "OK" replies still to come, those in already included: they are not lines of the stream. A
-// drain takes off the replies it holds.
+// more "OK" replies still to come, besides those owed before: they are not lines of the stream.
+// A negative count takes off replies owed before that a command has read itself. A drain takes
+// off the replies it holds.
 void ExpectStartReplies(const platform::MSCommControl* port, int count);
 // Reads and discards while two or more characters wait, and forgets the kept partial line.
 void DrainMode(platform::MSCommControl* port);

@@ -147,7 +147,8 @@ bool SwallowModeReply(MSCommControl* port, int row, int commEvent) {
 }
 
 void ExpectStartReplies(const MSCommControl* port, int count) {
-    streams()[port].repliesOwed = count;
+    int& owed = streams()[port].repliesOwed;
+    owed = std::max(0, owed + count);
 }
 
 void DrainMode(MSCommControl* port) {

@@ -62,8 +62,9 @@ public:
         m_read += int(text.count(QLatin1String("OK")));
         return text;
     }
-    // The command has ended with its row unchanged.
-    void leaveToStream() const { sensorevents::ExpectStartReplies(m_port, std::max(0, m_sent - m_read)); }
+    // The command has ended with its row unchanged: the replies it has not read are owed besides
+    // those owed before; an "OK" it read beyond its own was one of those.
+    void leaveToStream() const { sensorevents::ExpectStartReplies(m_port, m_sent - m_read); }
 
 private:
     MSCommControl* m_port;
@@ -131,6 +132,56 @@ int rowOfCover(rt::CaptionFrame* cover) {
     return rt::CInt(rt::tag(cover));
 }
 
+// The device row a tab slot's cover names; 0 when it names none.
+int coverRow(const rt::Slots<rt::CaptionFrame>& covers, int slot) {
+    int row = 0;
+    rt::passOver([&] { row = rowOfCover(Ctl(covers, slot)); });
+    return row;
+}
+
+// A mode, sensitivity or calibration command taken as its row's one exchange, held until the
+// command ends. Every tab button and popup entry of these commands takes one first: it is refused
+// (taken() false, nothing done) while the row's connect, disconnect, reading or another command
+// runs, and the row's buttons are disabled meanwhile.
+class RowCommand {
+public:
+    explicit RowCommand(int row) {
+        if (!RowInExchange(row)) m_busy.emplace(row, RowBusy::Command);
+    }
+    bool taken() const { return m_busy.has_value(); }
+
+private:
+    std::optional<RowBusy> m_busy;
+};
+
+// A tab mode button names the next switch from the moment its own switch starts. A switch that
+// ends because its row changed leaves it naming the switch the row's flag calls for, while the
+// slot still shows that row.
+class ModeCaption {
+public:
+    ModeCaption(QPushButton* button, rt::CaptionFrame* cover, const RowExchange& exchange, const Table<11>& flag,
+                QString toEventMode, QString toStreaming)
+        : m_button(button), m_cover(cover), m_exchange(exchange), m_flag(flag),
+          m_toEventMode(std::move(toEventMode)), m_toStreaming(std::move(toStreaming)) {}
+    ~ModeCaption() {
+        const int row = m_exchange.row();
+        rt::passOver([&] {
+            if (!m_exchange.same() && rowOfCover(m_cover) == row)
+                rt::setCaption(m_button, m_flag[row] == 1 ? m_toStreaming : m_toEventMode);
+        });
+    }
+    ModeCaption(const ModeCaption&) = delete;
+    ModeCaption& operator=(const ModeCaption&) = delete;
+
+private:
+    QPushButton* m_button;
+    rt::CaptionFrame* m_cover;
+    const RowExchange& m_exchange;
+    const Table<11>& m_flag;
+    QString m_toEventMode;
+    QString m_toStreaming;
+};
+
 int slotOfRow(int row) {
     return RowOf(row).slot;
 }
@@ -165,6 +216,24 @@ rt::Task<bool> askAndSendSensitivity(const RowExchange& exchange, MSCommControl*
 
 } // namespace
 
+// ---------------------------------------------------------------- the rows' command buttons
+
+void CorvisentMainControls::ShowCommandDoors() {
+    std::array<bool, 5> accelHeld{}, distanceHeld{};
+    for (int row = 1; row <= 10; ++row) {
+        const DeviceRow& record = RowOf(row);
+        if (record.slot < 1 || record.slot > 4 || !RowInExchange(row)) continue;
+        if (record.kind == typeAccel) accelHeld[record.slot] = true;
+        if (record.kind == typeDistance) distanceHeld[record.slot] = true;
+    }
+    for (int slot = 1; slot <= 4; ++slot) {
+        for (QPushButton* button : {cmdCalibrate[slot], cmdSetToBump[slot], cmdSetBumpSens[slot]})
+            if (button) button->setEnabled(!accelHeld[slot]);
+        for (QPushButton* button : {cmdSetToProximityMode[slot], cmdSensD[slot]})
+            if (button) button->setEnabled(!distanceHeld[slot]);
+    }
+}
+
 // ---------------------------------------------------------------- calibration
 
 rt::Task<> CorvisentMainControls::cmdCalibrate_Click(int slot) {
@@ -175,11 +244,15 @@ rt::Task<> CorvisentMainControls::cmdCalibrate_Click(int slot) {
         if (row != 0) port = Ctl(MSCommA, row);
     });
     if (!port) co_return;
+    const RowCommand command(row);
+    if (!command.taken()) co_return;
     co_await rt::PassOver(modCorvisent::CalibrateAccel(port, row, typeAccel, slot));
 }
 
 rt::Task<> CorvisentMainControls::mnuPopupCalibrate_Click() {
     const int row = iSelectedRow;
+    const RowCommand command(row);
+    if (!command.taken()) co_return;
     int slot = 0;
     rt::passOver([&] { slot = slotOfRow(row); });
     MSCommControl* port = nullptr;
@@ -257,8 +330,10 @@ rt::Task<> CorvisentMainControls::cmdSetBumpSens_Click(int slot) {
         modeButton = Ctl(cmdSetToBump, slot);
     });
     if (!modeButton) co_return;
+    const RowCommand command(coverRow(frameACover, slot));
+    if (!command.taken()) co_return;
     co_await rt::PassOver(tabSensitivity(cover, MSCommA, log, iBumpMode, modeButton, kBumpOn, kBumpOff,
-                                        [this, slot] { return cmdSetToBump_Click(slot); }));
+                                        [this, slot] { return SwitchBumpMode(slot); }));
 }
 
 rt::Task<> CorvisentMainControls::cmdSensD_Click(int slot) {
@@ -271,13 +346,17 @@ rt::Task<> CorvisentMainControls::cmdSensD_Click(int slot) {
         modeButton = Ctl(cmdSetToProximityMode, slot);
     });
     if (!modeButton) co_return;
+    const RowCommand command(coverRow(frameDCover, slot));
+    if (!command.taken()) co_return;
     co_await rt::PassOver(tabSensitivity(
         cover, MSCommD, log, iProxMode, modeButton, QStringLiteral("Set to Proximity mode"),
-        QStringLiteral("Set to Distance mode"), [this, slot] { return cmdSetToProximityMode_Click(slot); }));
+        QStringLiteral("Set to Distance mode"), [this, slot] { return SwitchProximityMode(slot); }));
 }
 
 rt::Task<> CorvisentMainControls::mnuPopupSetSensitivity_Click() {
     const int row = iSelectedRow;
+    const RowCommand command(row);
+    if (!command.taken()) co_return;
     const int kind = iDeviceType(row);
     QString typed;
     for (;;) {
@@ -321,9 +400,16 @@ rt::Task<> CorvisentMainControls::mnuPopupSetSensitivity_Click() {
 // ---------------------------------------------------------------- tab mode buttons
 
 rt::Task<> CorvisentMainControls::cmdSetToBump_Click(int slot) {
+    const RowCommand command(coverRow(frameACover, slot));
+    if (!command.taken()) co_return;
+    co_await SwitchBumpMode(slot);
+}
+
+rt::Task<> CorvisentMainControls::SwitchBumpMode(int slot) {
     rt::Hourglass hourglass;
     try {
-        const int row = rowOfCover(Ctl(frameACover, slot));
+        rt::CaptionFrame* cover = Ctl(frameACover, slot);
+        const int row = rowOfCover(cover);
         const RowExchange exchange(row);
         MSCommControl* port = Ctl(MSCommA, row);
         MSCommControl::EventHold hold(port); // the switch takes its replies itself
@@ -333,11 +419,12 @@ rt::Task<> CorvisentMainControls::cmdSetToBump_Click(int slot) {
         }
         QPushButton* button = Ctl(cmdSetToBump, slot);
         const QString caption = rt::caption(button);
+        const ModeCaption shown(button, cover, exchange, iBumpMode, kBumpOn, kBumpOff);
         if (caption == kBumpOn) {
+            rt::setCaption(button, kBumpOff);
             port->setRThreshold(0);
             co_await modCorvisent::StopAndDrain(port, &exchange);
             if (!exchange.same()) co_return;
-            rt::setCaption(button, kBumpOff);
             co_await eventModeLoop(exchange, port, "e", 200);
             if (!exchange.same()) co_return;
             port->setRThreshold(1);
@@ -370,9 +457,16 @@ rt::Task<> CorvisentMainControls::cmdSetToBump_Click(int slot) {
 }
 
 rt::Task<> CorvisentMainControls::cmdSetToProximityMode_Click(int slot) {
+    const RowCommand command(coverRow(frameDCover, slot));
+    if (!command.taken()) co_return;
+    co_await SwitchProximityMode(slot);
+}
+
+rt::Task<> CorvisentMainControls::SwitchProximityMode(int slot) {
     rt::Hourglass hourglass;
     try {
-        const int row = rowOfCover(Ctl(frameDCover, slot));
+        rt::CaptionFrame* cover = Ctl(frameDCover, slot);
+        const int row = rowOfCover(cover);
         const RowExchange exchange(row);
         MSCommControl* port = Ctl(MSCommD, row);
         MSCommControl::EventHold hold(port); // the switch takes its replies itself
@@ -386,6 +480,8 @@ rt::Task<> CorvisentMainControls::cmdSetToProximityMode_Click(int slot) {
         }
         QPushButton* button = Ctl(cmdSetToProximityMode, slot);
         const QString caption = rt::caption(button);
+        const ModeCaption shown(button, cover, exchange, iProxMode, QStringLiteral("Set to Proximity mode"),
+                                QStringLiteral("Set to Distance mode"));
         if (sameText(caption, QStringLiteral("Set to Proximity mode"))) {
             rt::setCaption(button, QStringLiteral("Set to Distance mode"));
             port->setRThreshold(0);
@@ -450,6 +546,8 @@ std::optional<PopupSwitch> beginPopupSwitch(const CorvisentMainControls::Rows<MS
 } // namespace
 
 rt::Task<> CorvisentMainControls::mnuPopUpSetToBinaryMode_Click() {
+    const RowCommand command(iSelectedRow);
+    if (!command.taken()) co_return;
     const std::optional<PopupSwitch> target = beginPopupSwitch(MSCommA);
     if (!target) co_return;
     const int row = target->row;
@@ -488,6 +586,8 @@ rt::Task<> CorvisentMainControls::mnuPopUpSetToBinaryMode_Click() {
 }
 
 rt::Task<> CorvisentMainControls::mnuPopupSetProximityMode_Click() {
+    const RowCommand command(iSelectedRow);
+    if (!command.taken()) co_return;
     const std::optional<PopupSwitch> target = beginPopupSwitch(MSCommD);
     if (!target) co_return;
     const int row = target->row;

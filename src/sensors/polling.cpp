@@ -181,7 +181,9 @@ rt::Task<> modSupport::SetReadingInterval(int row) {
 
 rt::Task<> CorvisentMainControls::Timer1_Timer(int row) {
     if (row < 1 || row > 10 || inTick[row]) co_return;
-    // An exchange of the row's own (a connect, a mode command) is under way on its port.
+    // An exchange of the row's own (a connect, a mode command) is under way on its port, or a
+    // command holds the row between its pieces.
+    if (RowCommandRuns(row)) co_return;
     if (platform::MSCommControl* port = PortOf(row, iDeviceType(row)); port && port->eventsHeld()) co_return;
     const rt::FlagWhile ticking(inTick[row]);
 

@@ -175,6 +175,11 @@ public:
     rt::Task<> mnuPopupSetProximityMode_Click();
     rt::Task<> StartInBumpMode(int row);
     rt::Task<> StartInProximityMode(int row);
+    // The switches of the tab mode buttons, for a command that holds its row already.
+    rt::Task<> SwitchBumpMode(int slot);
+    rt::Task<> SwitchProximityMode(int slot);
+    // The tab slots' command buttons are enabled only while their row takes a command.
+    void ShowCommandDoors();
 
     // ---- Port events, timer ticks and disconnect display (src/sensors: events_*.cpp, polling.cpp,
     // disconnect.cpp).

@@ -28,6 +28,12 @@ DeviceRow* edit(int row) {
     return inRange(row) ? &rows()[row] : nullptr;
 }
 
+void (*exchangesWatcher)() = nullptr;
+
+void exchangesChanged() {
+    if (exchangesWatcher) exchangesWatcher();
+}
+
 } // namespace
 
 const DeviceRow& RowOf(int row) {
@@ -43,6 +49,7 @@ void RegisterRow(int row, int kind, int slot, int tempSlot) {
         r->tempSlot = tempSlot;
         r->generation = nextGeneration();
     }
+    exchangesChanged();
 }
 
 void ForgetRow(int row) {
@@ -50,6 +57,7 @@ void ForgetRow(int row) {
         *r = DeviceRow();
         r->generation = nextGeneration();
     }
+    exchangesChanged();
 }
 
 int iDeviceType(int row) {
@@ -66,13 +74,16 @@ void ForgetAllRows() {
         r.disabled = kept.disabled;
         r.generation = nextGeneration();
     }
+    exchangesChanged();
 }
 
 void AdvanceRow(int row) {
     if (DeviceRow* r = edit(row)) {
         r->generation = nextGeneration();
         r->busy = 0;
+        r->commands = 0;
     }
+    exchangesChanged();
 }
 
 void SetRowKind(int row, int kind) {
@@ -135,17 +146,31 @@ rt::Task<bool> AfterPortProbe(const RowExchange& exchange, int com) {
     co_return exchange.same();
 }
 
-RowBusy::RowBusy(int row) : m_row(row), m_generation(RowOf(row).generation) {
-    if (DeviceRow* r = edit(row)) ++r->busy;
+RowBusy::RowBusy(int row, Kind kind) : m_row(row), m_kind(kind), m_generation(RowOf(row).generation) {
+    if (DeviceRow* r = edit(row)) ++(kind == Command ? r->commands : r->busy);
+    exchangesChanged();
 }
 
 RowBusy::~RowBusy() {
     DeviceRow* r = edit(m_row);
-    if (r && r->generation == m_generation) --r->busy;
+    if (r && r->generation == m_generation) --(m_kind == Command ? r->commands : r->busy);
+    exchangesChanged();
 }
 
 bool RowIsBusy(int row) {
     return RowOf(row).busy > 0;
+}
+
+bool RowCommandRuns(int row) {
+    return RowOf(row).commands > 0;
+}
+
+bool RowInExchange(int row) {
+    return RowIsBusy(row) || RowCommandRuns(row);
+}
+
+void WatchRowExchanges(void (*changed)()) {
+    exchangesWatcher = changed;
 }
 
 } // namespace modSupport

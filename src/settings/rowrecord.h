@@ -19,6 +19,7 @@ struct DeviceRow {
     QString logPath;          // the row's current log file; "" when none
     unsigned long long generation = 0;
     int busy = 0;             // connects, disconnects and readings of this generation still running
+    int commands = 0;         // mode, sensitivity and calibration commands of this generation running
 };
 
 // The record of a row; a row outside 1..10 gives an empty record that never changes.
@@ -85,20 +86,33 @@ public:
 // to end; then exchange.same().
 rt::Task<bool> AfterPortProbe(const RowExchange& exchange, int com);
 
-// Held by a row's connect, disconnect and reading while they run: meanwhile a second Connect or
-// Disconnect of the row does nothing, so that it never runs while the first one waits. Delete
-// still ends them. A mark taken before the row changed no longer counts.
+// Held by a row's exchange while it runs: a connect, disconnect or reading (Connection), or a
+// mode, sensitivity or calibration command (Command). While a connection exchange runs a second
+// Connect or Disconnect of the row does nothing, so that it never runs while the first one waits;
+// while any runs the row takes no command. A Disconnect during a command goes ahead: the row
+// changes and the command ends quietly. Delete still ends them all. A mark taken before the row
+// changed no longer counts.
 class RowBusy {
 public:
-    explicit RowBusy(int row);
+    enum Kind { Connection, Command };
+    explicit RowBusy(int row, Kind kind = Connection);
     ~RowBusy();
     RowBusy(const RowBusy&) = delete;
     RowBusy& operator=(const RowBusy&) = delete;
 
 private:
     int m_row;
+    Kind m_kind;
     unsigned long long m_generation;
 };
+// A connect, disconnect or reading of the row runs.
 bool RowIsBusy(int row);
+// A mode, sensitivity or calibration command of the row runs.
+bool RowCommandRuns(int row);
+// Any exchange of the row runs: the row takes no command now.
+bool RowInExchange(int row);
+// Told whenever a row's exchanges may have begun or ended (a mark taken or let go, a row
+// changed), so that the controls that start them can show whether the row takes one now.
+void WatchRowExchanges(void (*changed)());
 
 } // namespace modSupport

@@ -167,6 +167,7 @@ private slots:
         if (combo) {
             QCOMPARE(files[1], files[0].left(15) + "_Temp.txt");
             QCOMPARE(rowState(5), QString("Connect|OK|72.5|greendot.gif")); // its own button is not shown
+            QVERIFY(!M().lblSensorStatus[5]->isHidden()); // the temperature half's status word shows
         }
 
         // The start mode: the distance sensor stored to start in proximity mode gets "E", the

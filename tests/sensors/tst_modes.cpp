@@ -1,6 +1,9 @@
+#include <QMenu>
+
 #include "platform/registry.h"
 #include "sensors/sensorrig.h"
 #include "support/finish.h"
+#include "support/simulator.h"
 #include "support/wait.h"
 
 using namespace modSupport;
@@ -66,6 +69,27 @@ QString topLine(QPlainTextEdit* box) {
     return box->toPlainText().section('\n', 0, 0);
 }
 
+// The commands a simulated sensor took since `before` of its bytes, a command repeated at once
+// written once: "S e".
+QString takenSince(PtySimulator& sim, qsizetype before) {
+    QStringList out;
+    for (const QString& c : QString::fromLatin1(sim.received().mid(before)).split('\r', Qt::SkipEmptyParts))
+        if (out.isEmpty() || out.last() != c) out << c;
+    return out.join(' ');
+}
+
+// One exchange of a row by name, row 1 an accelerometer and row 2 a distance sensor.
+rt::Task<> exchangeOf(const QString& name) {
+    iSelectedRow = 2;
+    M().mnuPopupSetProximityMode->setText("Set to Distance mode");
+    return name == "bump"        ? M().cmdSetToBump_Click(1)
+           : name == "proximity" ? M().cmdSetToProximityMode_Click(2)
+           : name == "popup"     ? M().mnuPopupSetProximityMode_Click()
+           : name == "tick"      ? M().Timer1_Timer(1)
+           : name == "calibrate" ? M().cmdCalibrate_Click(1)
+                                 : S().cmdConnectSensor_Click(1);
+}
+
 } // namespace
 
 class TestModes : public QObject {
@@ -112,7 +136,7 @@ private slots:
     void modeRepliesAreNoReadings_data() {
         QTest::addColumn<QString>("path");
         for (const char* path : {"tab, stop monitoring", "popup, out of bump mode", "popup, sensitivity",
-                                 "tab, distance mode", "popup, distance mode"})
+                                 "popup, sensitivity twice", "tab, distance mode", "popup, distance mode"})
             QTest::newRow(path) << QString(path);
     }
     void modeRepliesAreNoReadings() {
@@ -130,10 +154,12 @@ private slots:
             iSelectedRow = 1;
             M().mnuPopUpSetToBinaryMode->setText("Take out of Bump mode");
             finish(M().mnuPopUpSetToBinaryMode_Click());
-        } else if (path == "popup, sensitivity") {
+        } else if (path.startsWith("popup, sensitivity")) {
             iSelectedRow = 1;
-            rig.boxes->queue(QString("3"));
-            finish(M().mnuPopupSetSensitivity_Click());
+            for (int times = path.endsWith("twice") ? 2 : 1; times > 0; --times) { // the second owes more
+                rig.boxes->queue(QString("3"));
+                finish(M().mnuPopupSetSensitivity_Click());
+            }
         } else if (path == "tab, distance mode") {
             M().cmdSetToProximityMode[2]->setText("Set to Proximity mode");
             finish(M().cmdSetToProximityMode_Click(2));
@@ -290,6 +316,66 @@ private slots:
         QCOMPARE(rig.boxes->prompts().count("Number must be an integer between 1 and 9"), 3);
         QCOMPARE(commands(*rig.dist), (QStringList{"M3", "D+"}));
         QCOMPARE(rig.stored(2, "ProxSens"), QString("3"));
+    }
+
+    // A second exchange of a row started while the first runs, on sensors behind pseudo-terminals:
+    // a command is refused, and its buttons and popup entries are off meanwhile; a tick waits.
+    // The sensor takes one command's letters per line, and the row stands in the mode it is in.
+    void oneExchangeAtATimeOnARow_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("taken");
+        QTest::addColumn<QString>("mode"); // flag|tab button|stored start mode
+        QTest::newRow("mode, mode") << "bump" << "bump" << "S e" << "1|Stop monitoring|1";
+        QTest::newRow("tab, popup") << "proximity" << "popup" << "S e" << "1|Set to Distance mode|1";
+        QTest::newRow("mode, tick") << "bump" << "tick" << "S e" << "1|Stop monitoring|1";
+        QTest::newRow("tick, mode") << "tick" << "bump" << "a" << "0|Set to Monitor 'bump'|0";
+        QTest::newRow("connect, mode") << "connect" << "bump" << "i E c S E" << "1|Stop monitoring|1";
+        QTest::newRow("calibration, mode") << "calibrate" << "bump" << "c a+" << "0|Set to Monitor 'bump'|0";
+    }
+    void oneExchangeAtATimeOnARow() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        SensorRig rig(false);
+        rt::Clock::setNow(kStart);
+        rt::Clock::setSpeed(10);
+        S().cmbMinOrSecs->setCurrentIndex(1);
+        SensorSimulator accel({"A", "--reply-ms", "0", "--hold"}), dist({"D", "--reply-ms", "0"});
+        accel.mapTo(7);
+        dist.mapTo(8);
+        const bool connect = first == "connect";
+        rig.record(1, strTypeAccel, "Shelf", "1", 7,
+                   {{"StartInBump", connect ? "1" : "0"}, {"CalibrateOnConnect", connect ? "1" : "0"}});
+        rig.record(2, strTypeDistance, "Door", "2", 8, {{"StartInProx", "0"}});
+        rig.load();
+        if (!connect) finish(S().cmdConnectSensor_Click(1));
+        finish(S().cmdConnectSensor_Click(2));
+        M().cmdSetToBump[1]->setText("Set to Monitor 'bump'");
+        M().cmdSetToProximityMode[2]->setText("Set to Proximity mode");
+        const int row = first == "proximity" ? 2 : 1;
+        SensorSimulator& sim = row == 1 ? accel : dist;
+        QPushButton* button = row == 1 ? M().cmdSetToBump[1] : M().cmdSetToProximityMode[2];
+        if (first == "tick") sim.tell("silent on"); // the tick waits for its reply
+        const qsizetype before = connect ? 0 : sim.received().size();
+        // The connect's replies are in and taken (the sensor wrote them before it told what it took).
+        platform::MSCommControl* port = row == 1 ? M().MSCommA[1] : M().MSCommD[2];
+        QVERIFY(connect || rt::WaitUntil([&] { return port->peekInput().isEmpty(); }, 60000));
+
+        rt::Task<> running = exchangeOf(first);
+        M().lblSensor1_MouseDown(row, 2, 0, 0, 0);
+        QVERIFY(!rt::enabled(row == 1 ? M().mnuPopUpSetToBinaryMode : M().mnuPopupSetProximityMode));
+        M().mnuPopUp->hide();
+        QVERIFY(!button->isEnabled());
+        finish(exchangeOf(second));
+        sim.tell("silent off");
+        finish(std::move(running));
+        M().Timer1[1]->setEnabled(false); // a reading tick starts the row's timer
+        QVERIFY(rt::WaitUntil([] { return !RowInExchange(1); }, 60000));
+        QTEST(takenSince(sim, before), "taken");
+        QVERIFY(M().cmdSetToBump[1]->isEnabled() && M().cmdSetToProximityMode[2]->isEnabled());
+        const QString key = row == 1 ? "StartInBump" : "StartInProx";
+        const QString flag = QString::number((row == 1 ? iBumpMode : iProxMode)[row]);
+        QTEST(QStringList({flag, button->text(), rig.stored(row, key)}).join('|'), "mode");
     }
 
     // Connected with bump mode stored and calibration asked for: the start mode, then the

@@ -31,7 +31,7 @@ QByteArray PtySimulator::readLine() {
     return m_process.readLine().trimmed();
 }
 
-QByteArray ModemSimulator::received() {
+QByteArray PtySimulator::received() {
     tell(QStringLiteral("received"));
     return QByteArray::fromHex(readLine());
 }

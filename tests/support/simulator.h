@@ -19,6 +19,8 @@ public:
     void mapTo(int comNumber) const;
     // A control line for the simulator.
     void tell(const QString& line);
+    // Every byte the program has written to the device so far.
+    QByteArray received();
 
 protected:
     // The next line the simulator prints, without its line end; empty after 5 s of silence.
@@ -45,6 +47,4 @@ public:
     explicit ModemSimulator(const QStringList& arguments = {})
         : PtySimulator(QStringLiteral("modemsim"), arguments) {}
     void answer(const QString& words) { tell(QStringLiteral("answer ") + words); }
-    // Every byte the program has written to the modem so far.
-    QByteArray received();
 };

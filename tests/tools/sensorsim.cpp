@@ -18,6 +18,7 @@
 // Commands end with CR; each answer ends with CR LF. Lines on stdin change the simulated sensor:
 //   temp F | humid N | xy X Y | cm N | noobject | error on|off | silent on|off | hold on|off
 //   send TEXT   (TEXT sent as it stands, "\r" and "\n" written as escapes)
+//   received    prints every byte received so far, hex-encoded, as one line
 //   quit
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,6 +51,7 @@ struct Sensor {
     enum Mode { Idle, Streaming, Events } mode = Idle;
 
     int master = -1;
+    QByteArray received;
     QByteArray command;
     QTimer streamTimer;
 
@@ -147,10 +149,12 @@ struct Sensor {
         }
     }
 
-    void onInput() {
+    // Takes what has arrived; false when nothing was waiting.
+    bool onInput() {
         char buf[256];
         const ssize_t n = ::read(master, buf, sizeof buf);
-        if (n <= 0) return;
+        if (n <= 0) return false;
+        received.append(buf, static_cast<int>(n));
         for (ssize_t i = 0; i < n; ++i) {
             if (buf[i] == '\r') {
                 const QByteArray c = command;
@@ -160,6 +164,7 @@ struct Sensor {
                 command.append(buf[i]);
             }
         }
+        return true;
     }
 
     void onControl(const QString& line) {
@@ -192,6 +197,11 @@ struct Sensor {
         else if (what == QLatin1String("send")) {
             QByteArray text = line.mid(line.indexOf(' ') + 1).toLatin1();
             send(text.replace("\\r", "\r").replace("\\n", "\n"));
+        } else if (what == QLatin1String("received")) {
+            while (onInput()) {
+            } // bytes still waiting on the terminal count too
+            std::printf("%s\n", received.toHex().constData());
+            std::fflush(stdout);
         } else if (what == QLatin1String("quit"))
             QCoreApplication::quit();
     }
