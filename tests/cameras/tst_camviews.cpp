@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "cameras/camdrivers.h"
+#include "cameras/camviews.h"
 #include "cameras/ezVidCap.h"
 #include "cameras/formChangeCamDriverName.h"
 #include "platform/registry.h"
@@ -472,6 +473,21 @@ private slots:
         rig.cams.sendFrame();
         QCOMPARE(cam.conversions, 3);
         QCOMPARE(M().ezVidCap1[1]->framesShown(), 3);
+    }
+
+    // Runs last: the request to end cannot be taken back in this process. The end during a move
+    // starts the camera in no other view and says nothing.
+    void endDuringAMoveStartsNothing() {
+        CamRig rig;
+        rig.camera(5, "Door", 3, 2, "Cam C");
+        rig.load();
+        rig.press(5);
+        M().lblSensor1_DblClick(5);
+        rt::RequestQuit();
+        QTRY_VERIFY(!CameraMoveUnderWay());
+        QCOMPARE(rig.views(), QString());
+        QCOMPARE(rig.cams.camera(2).starts.size(), 1);
+        QCOMPARE(rig.boxes->prompts(), QStringList());
     }
 };
 
