@@ -855,10 +855,8 @@ void CorvisentMain::sstabCorvisentMan_Click(int /*previousTab*/) {
         const int p = lblPrevCamSetupIndex->text().trimmed().toInt();
         const int now = tab();
         if (now == tabVideo) SwitchToVideo0(p, 0);
-        // A move under way may still close the summary view: the move asked now comes after it.
-        else if (now == tabSummary &&
-                 (rt::visible(frameSummaryVidContainer) || modSupport::CameraMoveUnderWay()))
-            SwitchToVideo0(p, 1);
+        else if (now == tabSummary)
+            modSupport::SummaryTabChosen();
     } catch (const std::exception&) {
         rt::MsgBox(QStringLiteral("Error in TabClick function"), rt::vbOKOnly, QStringLiteral("Corvisent Manager"));
     }

@@ -91,6 +91,16 @@ bool modSupport::CameraBetweenViews(int pos) {
     return pos != 0 && g_betweenViews == pos;
 }
 
+rt::Task<> modSupport::SummaryTabChosen() {
+    const bool turn = co_await movesOver();
+    if (!turn) co_return;
+    CorvisentMain& m = CorvisentMain::instance();
+    if (!rt::visible(m.frameSummaryVidContainer) || rt::caption(m.lblCurrentCamView).isEmpty() ||
+        rt::tag(m.lblCurrentCamView) == QLatin1String("99"))
+        co_return;
+    co_await m.SwitchToVideo0(whole(m.lblPrevCamSetupIndex), 1);
+}
+
 rt::Task<> CorvisentMain::SwitchToVideo0(int row, int mode) {
     if (row < 1 || row > 10) co_return;
     // One move at a time, in the order asked: a move asked while another waits for its camera

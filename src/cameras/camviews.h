@@ -24,6 +24,9 @@ QString NewCaptureFile(const QString& extension);
 void SetStillOptions(ezVidCap* view);
 // Whether a camera move between a position and the summary view is under way or waiting its turn.
 bool CameraMoveUnderWay();
+// The summary tab was chosen: once the moves asked before are over, the camera last shown in the
+// summary view goes there again if the view is closed.
+rt::Task<> SummaryTabChosen();
 // Whether the camera of position pos is between views: let go of by one and not yet taken by the
 // other.
 bool CameraBetweenViews(int pos);
