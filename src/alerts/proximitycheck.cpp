@@ -47,39 +47,35 @@ int rowOfEvent(int kind, int index) {
     return 0;
 }
 
-// The six capture options as a still picture wants them: only the third on.
-void stillOptions(ezVidCap* view) {
-    for (int n = 1; n <= 6; ++n)
-        view->setCaptureOption(n, n == 3);
-}
-
 rt::Task<> takeSnapshot(ezVidCap* view) {
-    stillOptions(view);
+    SetStillOptions(view);
     co_await view->captureStill();
     view->savePicture(NewCaptureFile(QStringLiteral(".bmp")));
     view->setDisplay(true);
 }
 
-// The camera at the device row records for a few seconds or takes a picture, as its options say.
+// The camera at the device row records for a few seconds or takes a picture, as its options say,
+// from the view that shows it: its own, or the summary view. A camera that is moving between the
+// two records or takes its picture in the view it arrives in.
 rt::Task<> cameraEvent(int cameraRow) {
     formSensorSetup& s = formSensorSetup::instance();
-    CorvisentMain& m = CorvisentMain::instance();
     const int pos = CheckedSlot(RowOf(cameraRow).slot);
-    // A camera shown in the summary view gives its pictures from there: its own view has no
-    // camera attached meanwhile. The summary's position label outlives the view (the camera tab
-    // gives the camera back to its own view), so the view must also be showing.
-    const bool inSummary = SummaryShowsCamera() && int(rt::Val(rt::caption(m.lblPrevCamSubIndex))) == pos;
+    // "Auto Disconnect" keeps the recording length the timer already has: the event's time.
+    const bool ownLength = rt::ticked(s.chkCamAutoDisc[pos]);
+    const int eventMs = ownLength ? s.timerCamEvent[pos]->interval() : 4000;
     if (rt::ticked(s.chkCaptureToAVI[pos])) {
-        // "Auto Disconnect" keeps the recording length the timer already has.
-        if (!rt::ticked(s.chkCamAutoDisc[pos])) s.timerCamEvent[pos]->setInterval(4000);
-        ezVidCap* view = m.ezVidCap1[inSummary ? 0 : pos];
-        stillOptions(view);
-        view->startRecording();
+        if (!ownLength) s.timerCamEvent[pos]->setInterval(eventMs);
+        if (ezVidCap* view = ViewOfCamera(pos)) {
+            SetStillOptions(view);
+            view->startRecording();
+        }
+        // Between views, the recording starts where the camera arrives while the timer runs.
         s.timerCamEvent[pos]->setEnabled(true);
     }
     if (rt::ticked(s.chkProximSnapCam[pos])) {
-        // Saved from either view.
-        co_await takeSnapshot(m.ezVidCap1[inSummary ? 0 : pos]);
+        // Saved from either view, once the camera is in one (within the event's time).
+        co_await rt::Until([pos] { return !CameraBetweenViews(pos); }, eventMs);
+        if (ezVidCap* view = ViewOfCamera(pos)) co_await takeSnapshot(view);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "cameras/camviews.h"
 #include "cameras/ezVidCap.h"
 #include "platform/mscomm.h"
 #include "runtime/error.h"
@@ -837,9 +838,12 @@ rt::Task<> CorvisentMain::lblSensor1_DblClick(int row) {
         if (IsCameraName(type)) {
             if (rt::value(setup.chkRunningXp) == 1 && rt::value(setup.chkMultiCamEnabled) == 1) co_return;
             if (rt::tag(lblCurrentCamView) != QLatin1String("99") && !off) {
+                const modSupport::RowExchange camera(row);
                 if (!rt::visible(frameSummaryVidContainer))
                     co_await SwitchToVideo0(lblPrevCamSetupIndex->text().trimmed().toInt(), 0);
                 co_await SwitchToVideo0(row, 1);
+                // Disconnected during the move: the disconnect has closed the summary view.
+                if (!camera.same()) co_return;
                 ezVidCap1[0]->setMinimumSize(rt::twipsToPixels(4800), rt::twipsToPixels(3600));
                 if (rt::visible(frameSummaryVidContainer)) frameSummaryVidContainer->hide();
                 rt::setTag(lblCurrentCamView, QStringLiteral("98"));
@@ -873,7 +877,8 @@ void CorvisentMain::sstabCorvisentMan_Click(int /*previousTab*/) {
         const int p = lblPrevCamSetupIndex->text().trimmed().toInt();
         const int now = tab();
         if (now == tabVideo) SwitchToVideo0(p, 0);
-        else if (now == tabSummary && rt::visible(frameSummaryVidContainer)) SwitchToVideo0(p, 1);
+        else if (now == tabSummary)
+            modSupport::SummaryTabChosen();
     } catch (const std::exception&) {
         rt::MsgBox(QStringLiteral("Error in TabClick function"), rt::vbOKOnly, QStringLiteral("Corvisent Manager"));
     }

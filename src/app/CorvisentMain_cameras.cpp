@@ -27,66 +27,136 @@ int whole(const QObject* label) { return int(rt::Val(rt::caption(label))); }
 bool g_switching = false;
 // Program time a move waits for the one before it to end, before it looks again.
 constexpr int kSwitchWaitMs = 60000;
+// The position whose camera is between views now; 0 when none is.
+int g_betweenViews = 0;
+
+// Marks the camera of a position as between views while it lives.
+class BetweenViews {
+public:
+    explicit BetweenViews(int pos) { g_betweenViews = pos; }
+    ~BetweenViews() { g_betweenViews = 0; }
+    BetweenViews(const BetweenViews&) = delete;
+    BetweenViews& operator=(const BetweenViews&) = delete;
+};
+
+// Waits until no move runs; false when the program is asked to end first.
+rt::Task<bool> movesOver() {
+    while (g_switching) {
+        co_await rt::Until([] { return !g_switching; }, kSwitchWaitMs);
+        if (rt::QuitRequested()) co_return false;
+    }
+    co_return true;
+}
+
+// Attaches the moving camera of position pos to view. One that does not start is reported, unless
+// its row was disconnected meanwhile or the program is ending.
+rt::Task<bool> attachMoved(ezVidCap* view, int pos, int drv, QString name, RowExchange camera) {
+    const bool started = co_await AttachCamera(view, drv, name);
+    if (!started && camera.same() && !rt::QuitRequested())
+        ReportCameraNotStarted(rt::caption(CorvisentMain::instance().lblCamDeviceName[pos]), name,
+                               view->lastError());
+    co_return started;
+}
+
+// Gives the summary camera back to the position of the row it came from and closes the summary
+// view. A disconnect of that camera meanwhile takes the camera itself; at the end it is not
+// started again.
+rt::Task<> giveBack(CorvisentMain& m, int row) {
+    SetCamResolution(row, QStringLiteral("2"));
+    ezVidCap* summary = m.ezVidCap1[0];
+    const int drv = summary->driverindex();
+    const QString name = summary->driverName();
+    const int from = whole(m.lblPrevCamSetupIndex);
+    const int prevPos = RowOf(from).slot;
+    const bool moves = prevPos >= 1 && prevPos <= 4 && drv >= 0;
+    const BetweenViews between(moves ? prevPos : 0);
+    summary->driverDisconnect();
+    if (moves && !rt::QuitRequested()) {
+        ezVidCap* view = m.ezVidCap1[prevPos];
+        const RowExchange camera(from);
+        const bool back = co_await attachMoved(view, prevPos, drv, name, camera);
+        if (back) CameraArrived(prevPos, view);
+    }
+    summary->lower();
+    m.frameSummaryVidContainer->show();
+}
 
 } // namespace
+
+bool modSupport::CameraMoveUnderWay() {
+    return g_switching;
+}
+
+bool modSupport::CameraBetweenViews(int pos) {
+    return pos != 0 && g_betweenViews == pos;
+}
+
+rt::Task<> modSupport::SummaryTabChosen() {
+    const bool turn = co_await movesOver();
+    if (!turn) co_return;
+    CorvisentMain& m = CorvisentMain::instance();
+    if (!rt::visible(m.frameSummaryVidContainer) || rt::caption(m.lblCurrentCamView).isEmpty() ||
+        rt::tag(m.lblCurrentCamView) == QLatin1String("99"))
+        co_return;
+    co_await m.SwitchToVideo0(whole(m.lblPrevCamSetupIndex), 1);
+}
 
 rt::Task<> CorvisentMain::SwitchToVideo0(int row, int mode) {
     if (row < 1 || row > 10) co_return;
     // One move at a time, in the order asked: a move asked while another waits for its camera
     // comes after it, and finds the views as that one left them.
-    while (g_switching) {
-        co_await rt::Until([] { return !g_switching; }, kSwitchWaitMs);
-        if (rt::QuitRequested()) co_return;
-    }
+    const bool turn = co_await movesOver();
+    if (!turn) co_return;
     const rt::FlagWhile switching(g_switching);
-    const int pos = RowOf(row).slot;
     if (mode != 1) {
-        // Give the summary camera back to the position of the row it came from.
-        SetCamResolution(row, QStringLiteral("2"));
-        const int drv = ezVidCap1[0]->driverindex();
-        const QString name = ezVidCap1[0]->driverName();
-        ezVidCap1[0]->driverDisconnect();
-        const int from = whole(lblPrevCamSetupIndex);
-        const int prevPos = RowOf(from).slot;
-        if (prevPos >= 1 && prevPos <= 4 && drv >= 0) {
-            const bool back = co_await AttachCamera(ezVidCap1[prevPos], drv, name);
-            if (!back) ReportCameraNotStarted(rt::caption(lblCamDeviceName[prevPos]), name, ezVidCap1[prevPos]->lastError());
-        }
-        ezVidCap1[0]->lower();
-        frameSummaryVidContainer->show();
+        co_await giveBack(*this, row);
         co_return;
     }
+    // The summary view takes one camera: the one a move before left there goes back first.
+    if (SummaryShowsCamera()) {
+        if (whole(lblPrevCamSetupIndex) == row) co_return;
+        co_await giveBack(*this, whole(lblPrevCamSetupIndex));
+    }
+    const int pos = RowOf(row).slot;
     if (pos < 1 || pos > 4) co_return;
     rt::setCaption(lblPrevCamSetupIndex, QString::number(row));
     rt::setCaption(lblPrevCamSubIndex, QString::number(pos));
     SetCamResolution(row, QStringLiteral("1"));
     const int drv = ezVidCap1[pos]->driverindex();
     const QString name = ezVidCap1[pos]->driverName();
+    const BetweenViews between(pos);
     if (ezVidCap1[pos]->driverDisconnect() != 1) {
         rt::MsgBox(QStringLiteral("Bad camera return on closing. Exiting SwitchToVideo0.  SetupIndex: ") +
                        QString::number(pos),
                    rt::vbInformation);
         co_return;
     }
+    const RowExchange camera(row);
     rt::setCaption(lblCurrentCamView, rt::caption(lblSensor1[row]));
     ezVidCap1[0]->show();
-    // The driver needs a moment after its release before the next control can take it.
-    co_await rt::Pause(600);
-    const bool shown = co_await AttachCamera(ezVidCap1[0], drv, name);
+    // The driver needs a moment after its release before the next control can take it. A
+    // disconnect meanwhile has closed the summary view; at the end nothing starts.
+    const bool waited = co_await camera.pause(600);
+    if (!waited || rt::QuitRequested()) co_return;
+    const bool shown = co_await attachMoved(ezVidCap1[0], pos, drv, name, camera);
+    if (!camera.same() || rt::QuitRequested()) {
+        ezVidCap1[0]->driverDisconnect();
+        co_return;
+    }
     if (!shown) {
-        ReportCameraNotStarted(rt::caption(lblCamDeviceName[pos]), name, ezVidCap1[0]->lastError());
         rt::setCaption(lblCurrentCamView, QString());
-        const bool back = co_await AttachCamera(ezVidCap1[pos], drv, name);
-        if (!back) ReportCameraNotStarted(rt::caption(lblCamDeviceName[pos]), name, ezVidCap1[pos]->lastError());
+        const bool back = co_await attachMoved(ezVidCap1[pos], pos, drv, name, camera);
+        if (back) CameraArrived(pos, ezVidCap1[pos]);
         co_return;
     }
     ezVidCap1[0]->raise();
     frameSummaryVidContainer->hide();
+    CameraArrived(pos, ezVidCap1[0]);
 }
 
 rt::Task<> CorvisentMain::cmdSnapPicture_Click() {
     ezVidCap* view = ezVidCap1[0];
-    for (int n = 1; n <= 6; ++n) view->setCaptureOption(n, n == 3);
+    SetStillOptions(view);
     const bool taken = co_await view->captureStill();
     const bool saved = taken && view->savePicture(NewCaptureFile(QStringLiteral(".bmp")));
     view->setDisplay(true);
@@ -147,6 +217,9 @@ void CorvisentMain::lblCamDeviceName_DblClick(int pos) {
 }
 
 rt::Task<> CorvisentMain::lblCurrentCamView_DblClick() {
+    // Looked at once the moves asked before it are over, as they leave the views.
+    const bool turn = co_await movesOver();
+    if (!turn) co_return;
     if (rt::visible(frameSummaryVidContainer) || rt::tag(lblCurrentCamView) == QLatin1String("99")) co_return;
     co_await SwitchToVideo0(whole(lblPrevCamSetupIndex), 0);
     rt::setCaption(lblPrevCamSetupIndex, QStringLiteral("99"));

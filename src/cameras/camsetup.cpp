@@ -65,6 +65,28 @@ QString NewCaptureFile(const QString& extension) {
     return path;
 }
 
+void SetStillOptions(ezVidCap* view) {
+    for (int n = 1; n <= 6; ++n)
+        view->setCaptureOption(n, n == 3);
+}
+
+ezVidCap* ViewOfCamera(int pos) {
+    auto& m = CorvisentMain::instance();
+    if (pos < 1 || pos > 4 || CameraBetweenViews(pos)) return nullptr;
+    // The summary's position label outlives the view (the camera tab gives the camera back to its
+    // own view), so the view must also be showing.
+    const bool inSummary = SummaryShowsCamera() && int(rt::Val(rt::caption(m.lblPrevCamSubIndex))) == pos;
+    return m.ezVidCap1[inSummary ? 0 : pos];
+}
+
+void CameraArrived(int pos, ezVidCap* view) {
+    // The event's timer runs from its start to the end of its recording.
+    if (pos < 1 || pos > 4 || !formSensorSetup::instance().timerCamEvent[pos]->enabled() || view->recording())
+        return;
+    SetStillOptions(view);
+    view->startRecording();
+}
+
 } // namespace modSupport
 
 rt::Task<> formSensorSetup::ConnectCam(int pos, int row) {
@@ -140,8 +162,11 @@ void formSensorSetup::DisconnectCam(int row) {
     auto& m = CorvisentMain::instance();
     try {
         const int pos = CheckedSlot(RowOf(row).slot);
-        // The summary view closes only when it shows this camera.
-        if (SummaryShowsCamera() && int(rt::Val(rt::caption(m.lblPrevCamSubIndex))) == pos) {
+        // A move still under way ends without the camera.
+        AdvanceRow(row);
+        // The summary view closes only when it shows this camera, or is about to.
+        if ((SummaryShowsCamera() || CameraBetweenViews(pos)) &&
+            int(rt::Val(rt::caption(m.lblPrevCamSubIndex))) == pos) {
             m.ezVidCap1[0]->driverDisconnect();
             m.frameSummaryVidContainer->show();
             m.frameSummaryVidContainer->raise();
@@ -193,8 +218,9 @@ rt::Task<> formSensorSetup::timerCamEvent_Timer(int pos) {
     ezVidCap* view = m.ezVidCap1[pos];
     // The event recorded a camera shown in the summary view there.
     if (!view->recording() && int(rt::Val(rt::caption(m.lblPrevCamSubIndex))) == pos) view = m.ezVidCap1[0];
-    co_await view->stopRecording();
+    // Off first: the event is over, and a camera that arrives in a view meanwhile records no more.
     timerCamEvent[pos]->setEnabled(false);
+    co_await view->stopRecording();
     view->saveRecording(NewCaptureFile(QStringLiteral(".avi")));
     view->setDisplay(true);
 }

@@ -20,4 +20,21 @@ void ReportCameraNotStarted(const QString& camera, const QString& driverName, co
 // earlier picture is replaced.
 QString NewCaptureFile(const QString& extension);
 
+// Sets the six capture options as a still picture wants them: only the third on.
+void SetStillOptions(ezVidCap* view);
+// Whether a camera move between a position and the summary view is under way or waiting its turn.
+bool CameraMoveUnderWay();
+// The summary tab was chosen: once the moves asked before are over, the camera last shown in the
+// summary view goes there again if the view is closed.
+rt::Task<> SummaryTabChosen();
+// Whether the camera of position pos is between views: let go of by one and not yet taken by the
+// other.
+bool CameraBetweenViews(int pos);
+// The view that shows the camera of position pos: the summary view while it shows that camera,
+// else the position's own; nullptr while the camera is between views.
+ezVidCap* ViewOfCamera(int pos);
+// The camera of position pos has arrived in view: an event recording it when it left goes on
+// recording there for the rest of the event's time.
+void CameraArrived(int pos, ezVidCap* view);
+
 } // namespace modSupport

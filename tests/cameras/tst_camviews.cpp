@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "cameras/camdrivers.h"
+#include "cameras/camviews.h"
 #include "cameras/ezVidCap.h"
 #include "cameras/formChangeCamDriverName.h"
 #include "platform/registry.h"
@@ -281,6 +282,45 @@ private slots:
         QVERIFY(rt::visible(M().frameSummaryVidContainer));
     }
 
+    // What comes while a camera moves between its position and the summary view acts on the
+    // views as the move leaves them: another camera's double-click gives the first one back first.
+    void actionsDuringAMove_data() {
+        QTest::addColumn<QString>("outcome"); // views | the summary's row and position
+        QTest::newRow("tab back") << "0:Cam C 4:Cam B|53";
+        QTest::newRow("other camera") << "0:Cam B 3:Cam C|64";
+        QTest::newRow("summary off") << "3:Cam C 4:Cam B|9999";
+        QTest::newRow("disconnect") << "4:Cam B|9999";
+    }
+    void actionsDuringAMove() {
+        QFETCH(QString, outcome);
+        const QString action = QTest::currentDataTag();
+        CamRig rig;
+        rig.camera(5, "Door", 3, 2, "Cam C");
+        rig.camera(6, "Yard", 4, 1, "Cam B");
+        rig.load();
+        rig.press(5);
+        rig.press(6);
+        if (action == "tab back") { // leaving the summary view, the camera is slow to start again
+            finish(M().lblSensor1_DblClick(5));
+            rig.cams.camera(2).setSilent(true);
+            M().SwitchToVideo0(5, 0); // as the camera tab does
+            M().setTab(CorvisentMain::tabSummary);
+            rig.cams.camera(2).setSilent(false);
+            rig.cams.sendFrame("Cam C");
+        } else {
+            M().lblSensor1_DblClick(5); // into the summary view, in its pause
+            if (action == "other camera") M().lblSensor1_DblClick(6);
+            if (action == "summary off") M().lblCurrentCamView_DblClick();
+            if (action == "disconnect") rig.press(5);
+        }
+        const auto now = [&] {
+            return rig.views() + '|' + M().lblPrevCamSetupIndex->text() + M().lblPrevCamSubIndex->text();
+        };
+        QVERIFY2(rt::WaitUntil([&] { return now() == outcome; }, 60000), qPrintable(now()));
+        QCOMPARE(rt::visible(M().frameSummaryVidContainer), outcome.endsWith("9999"));
+        QCOMPARE(rig.boxes->prompts(), QStringList());
+    }
+
     // A camera placed in the summary view by its option stays there: the double-click on the
     // view and the tab changes leave it, and a second camera cannot take the option.
     void summaryOptionHoldsTheView() {
@@ -446,6 +486,21 @@ private slots:
         rig.cams.sendFrame();
         QCOMPARE(cam.conversions, 3);
         QCOMPARE(M().ezVidCap1[1]->framesShown(), 3);
+    }
+
+    // Runs last: the request to end cannot be taken back in this process. The end during a move
+    // starts the camera in no other view and says nothing.
+    void endDuringAMoveStartsNothing() {
+        CamRig rig;
+        rig.camera(5, "Door", 3, 2, "Cam C");
+        rig.load();
+        rig.press(5);
+        M().lblSensor1_DblClick(5);
+        rt::RequestQuit();
+        QTRY_VERIFY(!CameraMoveUnderWay());
+        QCOMPARE(rig.views(), QString());
+        QCOMPARE(rig.cams.camera(2).starts.size(), 1);
+        QCOMPARE(rig.boxes->prompts(), QStringList());
     }
 };
 

@@ -3,11 +3,13 @@
 // recording that the program's end cuts short is kept.
 #include <QApplication>
 #include <QDir>
+#include <QtEndian>
 
 #include "app/startup.h"
 #include "cameras/camdrivers.h"
 #include "cameras/ezVidCap.h"
 #include "sensors/eventrig.h"
+#include "sensors/readingalerts.h"
 #include "support/fakecapture.h"
 #include "support/finish.h"
 #include "support/wait.h"
@@ -31,11 +33,47 @@ FakeSerialPort& porchLinkedToCamera1(EventRig& rig, QCheckBox* option) {
 }
 
 void unlinkCamera1() {
-    M().ezVidCap1[1]->driverDisconnect();
+    rt::setCaption(M().lblCurrentCamView, "");
+    for (ezVidCap* view : {M().ezVidCap1[0], M().ezVidCap1[1]})
+        view->driverDisconnect();
+    M().frameSummaryVidContainer->show();
     S().timerCamEvent[1]->setEnabled(false);
+    S().timerCamEvent[1]->setInterval(7000);
     LoadGuard quiet;
-    for (QCheckBox* box : {S().chkProximSnapCam[1], S().chkCaptureToAVI[1], S().chkCamUseProxim[1]})
+    for (QCheckBox* box :
+         {S().chkProximSnapCam[1], S().chkCaptureToAVI[1], S().chkCamUseProxim[1], S().chkCamAutoDisc[1]})
         rt::setValue(box, 0);
+}
+
+// Camera 1 live at its own position, its events lasting until the test ends them ("Auto
+// Disconnect" keeps the timer's length); it came from the summary view, so the summary tab takes it
+// there again.
+ezVidCap* liveForLongEvents() {
+    {
+        LoadGuard quiet;
+        rt::setValue(S().chkCamAutoDisc[1], 1);
+    }
+    S().timerCamEvent[1]->setInterval(3600000);
+    rt::setCaption(M().lblCurrentCamView, "Porch");
+    rt::setCaption(M().lblPrevCamSetupIndex, "8");
+    M().ezVidCap1[1]->setDriverName("Test Camera 1");
+    return finish(M().ezVidCap1[1]->setDriverindex(0)) ? M().ezVidCap1[1] : nullptr;
+}
+
+// Ends the event once view has shown ten more frames; the frames of each recording, as its AVI
+// header counts them.
+QList<quint32> endEventAfterFramesIn(ezVidCap* view, const QString& folder, int files) {
+    const int before = view->framesShown();
+    rt::WaitUntilReal([&] { return view->framesShown() > before + 10; }, 20000);
+    S().timerCamEvent[1]->setInterval(1);
+    rt::WaitUntilReal([&] { return QDir(folder).entryList({"porch*.avi"}, QDir::Files).size() == files; },
+                      20000);
+    QList<quint32> frames;
+    for (const QFileInfo& avi : QDir(folder).entryInfoList({"porch*.avi"}, QDir::Files)) {
+        QFile f(avi.filePath());
+        frames << (f.open(QIODevice::ReadOnly) ? qFromLittleEndian<quint32>(f.read(52).constData() + 48) : 0);
+    }
+    return frames;
 }
 
 } // namespace
@@ -66,6 +104,51 @@ private slots:
         for (int x = 0; x < picture.width(); x += 16)
             colours.insert(picture.pixel(x, picture.height() / 3));
         QVERIFY(colours.size() > 4);
+        unlinkCamera1();
+    }
+
+    // A walk-up while its camera moves to the summary view and a walk-away while it moves back:
+    // the picture is taken in the summary view (at its size there), the recording at the camera's
+    // own position.
+    void eventDuringAMoveIsTakenWhereTheCameraArrives() {
+        EventRig rig;
+        porchLinkedToCamera1(rig, S().chkProximSnapCam[1]);
+        ezVidCap* own = liveForLongEvents();
+        const QDir folder(rig.env.appDir() + "/capturefiles");
+        M().setTab(CorvisentMain::tabSummary); // the camera is let go of, taken 600 ms later
+        QVERIFY(own && !own->attached() && !M().ezVidCap1[0]->attached());
+        ProcessProximityEvent(8, typeProximity, 1);
+        QVERIFY(rt::WaitUntilReal([&] { return !folder.entryList({"porch*.bmp"}).isEmpty(); }, 20000));
+        QCOMPARE(QImage(folder.entryInfoList({"porch*.bmp"})[0].filePath()).size(), QSize(320, 240));
+        {
+            LoadGuard quiet;
+            rt::setValue(S().chkProximSnapCam[1], 0);
+            rt::setValue(S().chkCaptureToAVI[1], 1);
+        }
+        M().setTab(CorvisentMain::tabVideo); // back, while the camera starts again there
+        QVERIFY(!own->attached() && !M().ezVidCap1[0]->attached());
+        ProcessProximityEvent(8, typeProximity, 1);
+        const QList<quint32> frames = endEventAfterFramesIn(own, folder.path(), 1);
+        QVERIFY2(frames.size() == 1 && !frames.contains(0u), qPrintable(QString::number(frames.size())));
+        unlinkCamera1();
+    }
+
+    // A tab change while an event records moves the camera: the event goes on recording in the
+    // summary view for the rest of its time, in a second file.
+    void moveDuringARecordingGoesOnInTheNewView() {
+        EventRig rig;
+        porchLinkedToCamera1(rig, S().chkCaptureToAVI[1]);
+        ezVidCap* own = liveForLongEvents();
+        QVERIFY(own);
+        const int before = own->framesShown();
+        ProcessProximityEvent(8, typeProximity, 1);
+        QVERIFY(own->recording());
+        QVERIFY(rt::WaitUntilReal([&] { return own->framesShown() > before + 10; }, 20000));
+        M().setTab(CorvisentMain::tabSummary);
+        QVERIFY(rt::WaitUntilReal([] { return M().ezVidCap1[0]->recording(); }, 20000));
+        const QList<quint32> frames =
+            endEventAfterFramesIn(M().ezVidCap1[0], rig.env.appDir() + "/capturefiles", 2);
+        QVERIFY2(frames.size() == 2 && !frames.contains(0u), qPrintable(QString::number(frames.size())));
         unlinkCamera1();
     }
 
