@@ -447,6 +447,11 @@ private slots:
             << QString() << QStringList{"4/DeviceType=" + strTypeComboHumid, "4/SubIndex=3"}
             << QStringList{QStringLiteral("SubIndex is only one digit. Should be two digits for a Combo Device."),
                            QStringLiteral("Device loading has stopped.")};
+        QTest::newRow("combined on a taken slot")
+            << QString() << QStringList{"4/DeviceType=" + strTypeComboHumid, "4/SubIndex=14", "4/DeviceName=Cellar",
+                                        "5/DeviceType=" + strTypeComboTemp, "5/SubIndex=14", "5/DeviceName=Cellar"}
+            << QStringList{"The device 5 \"Cellar\" (" + strTypeComboTemp + ") was not loaded: its Temperature slot 1 is "
+                           "already taken by the device 1 \"Room 1\" (" + strTypeTemperature + ")."};
         QTest::newRow("settings file") << QStringLiteral("/cvservice") << QStringList{QStringLiteral("Sensor Setup/ReadingInterval=abc")}
                                        << QStringList{QStringLiteral("Type mismatch")};
     }
