@@ -22,7 +22,8 @@ int CheckedSlot(int slot) {
 std::array<bool, 11> bSettingModeRow{};
 
 QString SensorBoxTitle(int row) {
-    const QString name = row >= 1 && row <= 10 ? rt::caption(CorvisentMainControls::instance().lblSensor1[row]) : QString();
+    const QString name =
+        row >= 1 && row <= 10 ? rt::caption(CorvisentMainControls::instance().lblSensor1[row]) : QString();
     return name.isEmpty() ? rt::appTitle() : name + QStringLiteral(" - ") + rt::appTitle();
 }
 

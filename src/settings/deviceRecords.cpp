@@ -81,7 +81,8 @@ int checkedSlot(int slot) {
 
 QString describe(const Record& r) {
     return QStringLiteral("device %1 \"%2\" (%3)")
-        .arg(QString::number(r.row), r.get(QStringLiteral("DeviceName")), r.get(QStringLiteral("DeviceType")));
+        .arg(QString::number(r.row), r.get(QStringLiteral("DeviceName")),
+             r.get(QStringLiteral("DeviceType")));
 }
 
 // A slot of a kind's tab that an earlier record holds (its cover names the row): the record is
@@ -90,7 +91,8 @@ void checkFree(const Record& r, int kind, int slot) {
     const CorvisentMainControls::KindTab& t = *CorvisentMainControls::kindTab(kind);
     if ((*t.slotTable)[slot] == 0) return;
     const Record holder{r.fromIni, rt::tag((CorvisentMainControls::instance().*t.covers)[slot]).toInt()};
-    const QString where = t.fullName ? QLatin1String(t.fullName) + QStringLiteral(" slot") : QStringLiteral("slot");
+    const QString where =
+        t.fullName ? QLatin1String(t.fullName) + QStringLiteral(" slot") : QStringLiteral("slot");
     throw BadRecord{QStringLiteral("The ") + describe(r) + QStringLiteral(" was not loaded: its ") + where +
                         QStringLiteral(" %1 is already taken by the ").arg(slot) + describe(holder) + u'.',
                     false, true};
@@ -385,8 +387,8 @@ QStringList loadRows(bool fromIni, const QString& otherPrefix) {
                 break;
             }
             dropTemperatureHalf = type == strTypeComboHumid;
-            const QString text =
-                bad.wholeMessage ? bad.description : fromIni ? otherPrefix + bad.description : otherPrefix;
+            QString text = fromIni ? otherPrefix + bad.description : otherPrefix;
+            if (bad.wholeMessage) text = bad.description;
             if (!reports.contains(text)) reports << text;
         }
     }

@@ -172,10 +172,12 @@ private slots:
         QTRY_COMPARE(XDesktop::activeWindow(), S().winId());
         {
             const rt::UnattendedScope unattended;
-            rt::MsgBox(QStringLiteral("Device not responding to ID query."), rt::vbOKOnly, QStringLiteral("Room"));
+            rt::MsgBox(QStringLiteral("Device not responding to ID query."), rt::vbOKOnly,
+                       QStringLiteral("Room"));
         }
         const QWidgetList shown = QApplication::topLevelWidgets();
-        QWidget* box = *std::find_if(shown.begin(), shown.end(), [](QWidget* w) { return w->windowTitle() == "Room"; });
+        QWidget* box =
+            *std::find_if(shown.begin(), shown.end(), [](QWidget* w) { return w->windowTitle() == "Room"; });
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QTRY_VERIFY(XDesktop::stackedAbove(box->winId(), S().winId()));
         S().hide();

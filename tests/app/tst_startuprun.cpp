@@ -105,16 +105,14 @@ void storeAll(const QString& words, const QString& folder) {
     }
 }
 
-// A temperature sensor stored in row (port row + 2, slot row, named "Room <row>") that answers
-// its identity query and its readings.
-void answeringTemperatureRow(FakeSerialHub& hub, int row, const char* fileLogging = "0") {
-    const QString section = QStringLiteral("PortConfig\\Devices\\%1").arg(row);
+// A temperature sensor in row (port row + 2, slot row, named "Room <row>") that answers.
+void answeringTemperatureRow(FakeSerialHub& hub, int row, const QString& fileLogging = "0") {
     for (const auto& [key, value] : {std::pair{"DeviceType", strTypeTemperature},
-                                     {"DeviceName", QStringLiteral("Room %1").arg(row)},
+                                     {"FileLogging", fileLogging},
+                                     {"DeviceName", "Room " + QString::number(row)},
                                      {"Port", QString::number(row + 2)},
-                                     {"SubIndex", QString::number(row)},
-                                     {"FileLogging", QLatin1String(fileLogging)}})
-        store(section, key, value);
+                                     {"SubIndex", QString::number(row)}})
+        store(QStringLiteral("PortConfig\\Devices\\%1").arg(row), key, value);
     hub.add(row + 2).setResponder([](FakeSerialPort& p, const QByteArray& command) {
         p.inject(command == "i" ? "Corvisent/T\r\n" : "070.00F\r\n", FakeSerialPort::kReplyMs);
     });
@@ -418,19 +416,18 @@ private slots:
         FakeSerialHub hub;
         for (int row = 1; row <= 3; ++row)
             answeringTemperatureRow(hub, row, row < 3 ? "1" : "0");
-        storeAll(QStringLiteral("TotalDevices=3 AutoConnect=1 logdir=") + env->appDir() + QStringLiteral("/gone"), QString());
-        const QString folder = env->appDir() + QStringLiteral("/found");
-        QStringList asked; // each question, and whether the row that does not log had connected before the answer
+        storeAll("TotalDevices=3 AutoConnect=1 logdir=" + env->appDir() + "/gone", QString());
+        const QString folder = env->appDir() + "/found";
+        QStringList asked; // each question, and whether the row that does not log connected before its answer
         ScriptedBoxes boxes([&](const rt::ShownBox& box) -> std::optional<QVariant> {
             if (box.kind != rt::ShownBox::Input) return std::nullopt;
             asked << box.title << QString::number(rt::WaitUntil([] { return iPortOpen[3] != 0; }, 60000));
             return QVariant(folder);
         });
         finish(M().Form_Load(QString()));
-        QCOMPARE(asked, (QStringList{QStringLiteral("Log file directory"), QStringLiteral("1")}));
+        QCOMPARE(asked, (QStringList{"Log file directory", "1"}));
         QCOMPARE(boxes.shown().first().title, QStringLiteral("Room 1 - Corvisent Manager"));
-        QCOMPARE(iPortOpen[1] + iPortOpen[2], 0);
-        QCOMPARE(rt::caption(S().lblLogDirectory), folder);
+        QVERIFY(iPortOpen[1] + iPortOpen[2] == 0 && rt::caption(S().lblLogDirectory) == folder);
         DisconnectSensor(3, 0);
         M().hide();
     }
@@ -439,21 +436,27 @@ private slots:
     // connect without waiting for it.
     void loadBoxesHoldNoRowAtStartUp_data() {
         QTest::addColumn<QString>("commandLine");
-        QTest::addColumn<QStringList>("values"); // "record/key=value" beside rows 1-3, or "INI section/key=value"
+        // "record/key=value" beside rows 1-3, or "INI section/key=value"
+        QTest::addColumn<QStringList>("values");
         QTest::addColumn<QStringList>("told");
-        QTest::newRow("slot out of range") << QString() << QStringList{"4/DeviceType=" + strTypeTemperature, "4/SubIndex=9"}
-                                           << QStringList{QStringLiteral("Could not load saved preferences.")};
+        const QString combined = "4/DeviceType=" + strTypeComboHumid;
+        QTest::newRow("slot out of range")
+            << QString() << QStringList{"4/DeviceType=" + strTypeTemperature, "4/SubIndex=9"}
+            << QStringList{"Could not load saved preferences."};
         QTest::newRow("one-figure combined")
-            << QString() << QStringList{"4/DeviceType=" + strTypeComboHumid, "4/SubIndex=3"}
-            << QStringList{QStringLiteral("SubIndex is only one digit. Should be two digits for a Combo Device."),
-                           QStringLiteral("Device loading has stopped.")};
+            << QString() << QStringList{combined, "4/SubIndex=3"}
+            << QStringList{"SubIndex is only one digit. Should be two digits for a Combo Device.",
+                           "Device loading has stopped."};
         QTest::newRow("combined on a taken slot")
-            << QString() << QStringList{"4/DeviceType=" + strTypeComboHumid, "4/SubIndex=14", "4/DeviceName=Cellar",
-                                        "5/DeviceType=" + strTypeComboTemp, "5/SubIndex=14", "5/DeviceName=Cellar"}
-            << QStringList{"The device 5 \"Cellar\" (" + strTypeComboTemp + ") was not loaded: its Temperature slot 1 is "
-                           "already taken by the device 1 \"Room 1\" (" + strTypeTemperature + ")."};
-        QTest::newRow("settings file") << QStringLiteral("/cvservice") << QStringList{QStringLiteral("Sensor Setup/ReadingInterval=abc")}
-                                       << QStringList{QStringLiteral("Type mismatch")};
+            << QString()
+            << QStringList{combined, "4/SubIndex=14", "5/DeviceType=" + strTypeComboTemp, "5/SubIndex=14",
+                           "5/DeviceName=Cellar"}
+            << QStringList{QStringLiteral("The device 5 \"Cellar\" (%1) was not loaded: its Temperature "
+                                          "slot 1 is already taken by the device 1 \"Room 1\" (%2).")
+                               .arg(strTypeComboTemp, strTypeTemperature)};
+        QTest::newRow("settings file")
+            << QStringLiteral("/cvservice") << QStringList{"Sensor Setup/ReadingInterval=abc"}
+            << QStringList{"Type mismatch"};
     }
     void loadBoxesHoldNoRowAtStartUp() {
         QFETCH(QString, commandLine);
@@ -465,9 +468,11 @@ private slots:
             answeringTemperatureRow(hub, row);
         storeAll(QStringLiteral("TotalDevices=3 AutoConnect=1 ini:TotalDevices=3"), QString());
         for (const QString& v : values) {
-            const QString where = v.section(u'/', 0, 0), key = v.section(u'/', 1).section(u'=', 0, 0), value = v.section(u'=', 1);
-            if (where.toInt() > 0) store(QStringLiteral("PortConfig\\Devices\\") + where, qPrintable(key), value);
-            else platform::WritePrivateProfileString(where, key, value, QStringLiteral("corvisent.ini"));
+            const QString where = v.section(u'/', 0, 0), key = v.section(u'/', 1).section(u'=', 0, 0);
+            if (where.toInt() > 0)
+                store("PortConfig\\Devices\\" + where, qPrintable(key), v.section(u'=', 1));
+            else
+                platform::WritePrivateProfileString(where, key, v.section(u'=', 1), "corvisent.ini");
         }
         ScriptedBoxes boxes;
         finish(M().Form_Load(commandLine));

@@ -77,7 +77,8 @@ private slots:
         UnattendedScope unattended;
         MsgBox("Device not responding to ID query.", vbOKOnly, "Room");
         const QWindowList shown = QGuiApplication::topLevelWindows();
-        QWindow* box = *std::find_if(shown.begin(), shown.end(), [](QWindow* w) { return w->title() == "Room"; });
+        QWindow* box =
+            *std::find_if(shown.begin(), shown.end(), [](QWindow* w) { return w->title() == "Room"; });
         QCOMPARE(box->transientParent(), setup.windowHandle());
         setup.hide();
         QVERIFY(box->isVisible() && box->transientParent() == main.windowHandle());
