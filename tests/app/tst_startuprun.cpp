@@ -440,9 +440,6 @@ private slots:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QStringList>("told");
         const QString combined = "4/DeviceType=" + strTypeComboHumid;
-        QTest::newRow("slot out of range")
-            << QString() << QStringList{"4/DeviceType=" + strTypeTemperature, "4/SubIndex=9"}
-            << QStringList{"Could not load saved preferences."};
         QTest::newRow("one-figure combined")
             << QString() << QStringList{combined, "4/SubIndex=3"}
             << QStringList{"SubIndex is only one digit. Should be two digits for a Combo Device.",

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QInputDialog>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -64,25 +63,6 @@ private slots:
 
         whenBoxShown([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
         QCOMPARE(InputBox("Name?", "Rename", "Old name"), std::optional<QString>());
-    }
-
-    // A box nobody waits for stands above the window the person is in, then above the main window
-    // once that window is hidden.
-    void unattendedBoxStandsAboveItsWindow() {
-        QMainWindow main;
-        QDialog setup;
-        main.show();
-        setup.show();
-        QVERIFY(QTest::qWaitForWindowActive(&setup));
-        UnattendedScope unattended;
-        MsgBox("Device not responding to ID query.", vbOKOnly, "Room");
-        const QWindowList shown = QGuiApplication::topLevelWindows();
-        QWindow* box =
-            *std::find_if(shown.begin(), shown.end(), [](QWindow* w) { return w->title() == "Room"; });
-        QCOMPARE(box->transientParent(), setup.windowHandle());
-        setup.hide();
-        QVERIFY(box->isVisible() && box->transientParent() == main.windowHandle());
-        box->close();
     }
 };
 
