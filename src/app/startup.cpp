@@ -359,12 +359,17 @@ rt::Task<> CorvisentMain::Form_Load(QString commandLine) {
 
     try {
         for (int t = tabTemperature; t <= tabDistance; ++t) setTabEnabled(t, false);
-        showStoredBeforeLoad(s);
-        loadPreferences(s, plan);
+        {
+            // A box about what was stored stands beside the connect that follows: nobody waits
+            // for it, and the rows that loaded connect meanwhile.
+            const rt::UnattendedScope unattended;
+            showStoredBeforeLoad(s);
+            loadPreferences(s, plan);
+            if (!plan.firstRun) s.LoadConfig(plan.devicesFromIni, plan.deviceCount);
+        }
 
         // The guard ends once the windows hold what was stored, before anything connects or asks.
         if (!plan.firstRun) {
-            s.LoadConfig(plan.devicesFromIni, plan.deviceCount);
             if (!plan.devicesFromIni) rt::setTag(this, QStringLiteral("0"));
             rt::setValue(s.chkAutoConnectPrefs, plan.autoConnectBox);
             guard.reset();

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QHash>
 #include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <utility>
 
 #include "runtime/clock.h"
@@ -109,6 +111,56 @@ int showMessage(const QString& prompt, int style, const QString& title) {
     return i >= 0 ? results.at(i) : defaultButton(style);
 }
 
+// The program's main window while it is shown.
+QWidget* mainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+    return nullptr;
+}
+
+bool isModelessBox(const QWidget* w) {
+    return w && w->property("rtModeless").toBool();
+}
+
+void stackAbove(QWidget* box, QWidget* owner) {
+    box->winId();
+    box->windowHandle()->setTransientParent(owner->windowHandle());
+}
+
+// Moves a box that stands above a window to the main window once that window is hidden. The window
+// manager reads whom a window stands above when it is shown, so the box is shown anew.
+class OwnerHidden : public QObject {
+public:
+    OwnerHidden(QWidget* box, QWidget* owner) : QObject(box), m_box(box) { owner->installEventFilter(this); }
+    bool eventFilter(QObject* owner, QEvent* e) override {
+        if (e->type() != QEvent::Hide) return false;
+        owner->removeEventFilter(this);
+        QWidget* main = mainWindow();
+        if (main && main != owner && m_box->isVisible()) {
+            m_box->hide();
+            stackAbove(m_box, main);
+            m_box->show();
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* m_box;
+};
+
+// A box nobody waits for stands above the window it belongs to, as a modal box does above every
+// window of the program: the window the person is in, else the main window; when that window is
+// hidden, the main window.
+void keepAboveOwner(QWidget* box) {
+    box->setProperty("rtModeless", true);
+    QWidget* owner = QApplication::activeWindow();
+    if (!owner || !owner->isVisible() || isModelessBox(owner)) owner = mainWindow();
+    if (!owner) return;
+    stackAbove(box, owner);
+    if (owner != mainWindow()) new OwnerHidden(box, owner);
+}
+
 // A box with only an OK button, shown without waiting for it to be closed.
 void showModeless(const QString& prompt, int style, const QString& title) {
     const QString key = title + u'\n' + prompt;
@@ -126,6 +178,7 @@ void showModeless(const QString& prompt, int style, const QString& title) {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     if (style & vbSystemModal) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    keepAboveOwner(box);
     boxes.insert(key, box);
     box->show();
 }

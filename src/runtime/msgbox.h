@@ -62,7 +62,8 @@ int firstButton(int style);
 
 // Marks code run from a timer tick or a serial event (the polling, the serial handlers and the
 // alert checks below them): a box it shows must not hold up the other sensors while it waits for
-// a person. Such boxes stay on screen without blocking, one per text at a time. Nestable.
+// a person. Such boxes stay on screen without blocking, one per title and text at a time, above
+// the window the person was in (the main window once that one is hidden). Nestable.
 // An exchange carries the mark across its pauses: it is taken when the exchange suspends and
 // given back, one deeper, when it resumes from the event loop, where nobody acted for it.
 class UnattendedScope {

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include "runtime/appdir.h"
 #include "runtime/clock.h"
 #include "runtime/controls.h"
+#include "runtime/error.h"
 #include "runtime/files.h"
 #include "runtime/msgbox.h"
 #include "runtime/timer.h"
@@ -482,7 +484,7 @@ rt::Task<Outcome> connectRow(const RowExchange& exchange, int& kind, int& k) {
         co_return Outcome::Gone;
     }
     if (reply.isEmpty()) {
-        rt::MsgBox(QLatin1String(sensor.noReply));
+        rt::MsgBox(QLatin1String(sensor.noReply), rt::vbOKOnly, SensorBoxTitle(row));
         backToConnect(row);
         co_return Outcome::Failure;
     }
@@ -503,19 +505,40 @@ void disconnectRow(int row) {
         setup.DisconnectCam(row);
 }
 
-// A run-time error in the connect: reported, and the row taken back.
-void connectError(int row, const QString& description) {
+// The log-folder question of a connect nobody waits for, asked from the event loop once the
+// connect has ended, so that it holds no other row; one question stands for every row that
+// fails on the folder while it is open.
+void askLogFolderApart() {
+    static bool asking = false;
+    if (asking) return;
+    asking = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            const rt::FlagWhile open(asking);
+            rt::passOver([] { CorvisentMainControls::instance().mnuSetLogDirectory_Click(); });
+        },
+        Qt::QueuedConnection);
+}
+
+// A run-time error in the connect: reported, and the row taken back. A missing log folder is
+// asked for at once when the person's own action started the connect.
+void connectError(int row, const QString& description, bool attended) {
     CorvisentMainControls& w = CorvisentMainControls::instance();
     SensorSetupControls& setup = SensorSetupControls::instance();
     rt::MsgBox(
         QStringLiteral("Error: ") + description + QStringLiteral(".\r\n") +
-        QStringLiteral(" Please make sure sensor is connected and that you have the correct COM port."));
+        QStringLiteral(" Please make sure sensor is connected and that you have the correct COM port."),
+        rt::vbOKOnly, SensorBoxTitle(row));
     try {
         if (description.contains(QLatin1String("Path not found"))) {
             rt::MsgBox(
                 QStringLiteral(" Please check your Log File directory setting, to make sure the directory "
                                "exists on your hard drive."));
-            w.mnuSetLogDirectory_Click();
+            if (attended)
+                w.mnuSetLogDirectory_Click();
+            else
+                askLogFolderApart();
             // The row is left ready to be connected again once the folder is set.
             CloseRowPorts(row);
             if (iPortOpen[row] == typeCombo && row < 10) iPortOpen[row + 1] = 0;
@@ -565,6 +588,7 @@ rt::Task<> ConnectSensor(int row) {
     SensorSetupControls& setup = SensorSetupControls::instance();
     const RowBusy busy(row);
     const RowExchange exchange(row);
+    const bool attended = !rt::UnattendedScope::active(); // a person's action called it
     int kind = 0, k = 0;
     QString failed; // the description of a run-time error
     try {
@@ -598,7 +622,7 @@ rt::Task<> ConnectSensor(int row) {
         endQuietly(row, kind);
         co_return;
     }
-    connectError(row, failed);
+    connectError(row, failed, attended);
 }
 
 rt::Task<> ToggleSensorConnection(int row) {

@@ -139,7 +139,7 @@ rt::Task<QString> newTakeCVReading(MSCommControl* port, int row, int kind) {
         if (reply.isEmpty()) {
             rt::MsgBox(QStringLiteral("StandardRead: Sensor not responding after 10 queries.  "
                                       "Disconnecting sensor."),
-                       rt::vbOKOnly);
+                       rt::vbOKOnly, modSupport::SensorBoxTitle(row));
             co_await modSupport::ToggleSensorConnection(row);
             co_return QString();
         }
@@ -186,7 +186,7 @@ rt::Task<QString> THRead(MSCommControl* port, int row) {
         if (!gotTemperature) {
             rt::MsgBox(QStringLiteral("THRead: Sensor not responding after 10 queries.  "
                                       "Disconnecting sensor."),
-                       rt::vbOKOnly);
+                       rt::vbOKOnly, modSupport::SensorBoxTitle(row));
             co_await modSupport::ToggleSensorConnection(row);
             co_return QString();
         }

@@ -80,7 +80,7 @@ rt::Task<std::optional<QString>> readWithRetries(const RowExchange& exchange, in
             if (!failed) break;
             if (attempt == kReadTries) {
                 rt::MsgBox(QStringLiteral("Sensor not responding after 10 tries.  Disconnecting sensor."),
-                           rt::vbInformation);
+                           rt::vbInformation, SensorBoxTitle(row));
                 DisconnectSensor(row, 1);
                 co_return std::nullopt;
             }

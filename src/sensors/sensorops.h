@@ -36,6 +36,8 @@ extern std::array<bool, 11> bSettingModeRow;
 // True when the row holds the humidity half of a combined sensor and the next row its
 // temperature half with the same two slots: the pair that connects, logs and is deleted as one.
 bool ComboPairAt(int row);
+// The title of a box about the row's sensor: its name, then the program's.
+QString SensorBoxTitle(int row);
 // Place 0 of iPortOpen set to the number of connected rows.
 void RecountPortOpen();
 // The serial port control that serves a device of the kind at the row (MSComm for the polled

@@ -3,6 +3,7 @@
 #include "platform/mscomm.h"
 #include "runtime/controls.h"
 #include "runtime/error.h"
+#include "runtime/msgbox.h"
 #include "sensors/sensorops.h"
 #include "settings/maincontrols.h"
 #include "settings/modSupport.h"
@@ -19,6 +20,12 @@ int CheckedSlot(int slot) {
 }
 
 std::array<bool, 11> bSettingModeRow{};
+
+QString SensorBoxTitle(int row) {
+    const QString name =
+        row >= 1 && row <= 10 ? rt::caption(CorvisentMainControls::instance().lblSensor1[row]) : QString();
+    return name.isEmpty() ? rt::appTitle() : name + QStringLiteral(" - ") + rt::appTitle();
+}
 
 bool ComboPairAt(int row) {
     if (row < 1 || row >= 10) return false;

@@ -35,6 +35,7 @@ const QString kLoadingStopped = QStringLiteral("Device loading has stopped.");
 struct BadRecord {
     QString description;
     bool oneFigureCombo = false;
+    bool wholeMessage = false; // the description is told as it is, by either loader
 };
 
 QString treeSection(int row) {
@@ -78,8 +79,23 @@ int checkedSlot(int slot) {
     return slot;
 }
 
-void checkFree(const Table<6>& table, int slot) {
-    if (table[slot] != 0) throw BadRecord{QStringLiteral("Slot %1 is already taken").arg(slot)};
+QString describe(const Record& r) {
+    return QStringLiteral("device %1 \"%2\" (%3)")
+        .arg(QString::number(r.row), r.get(QStringLiteral("DeviceName")),
+             r.get(QStringLiteral("DeviceType")));
+}
+
+// A slot of a kind's tab that an earlier record holds (its cover names the row): the record is
+// refused with a message that names both.
+void checkFree(const Record& r, int kind, int slot) {
+    const CorvisentMainControls::KindTab& t = *CorvisentMainControls::kindTab(kind);
+    if ((*t.slotTable)[slot] == 0) return;
+    const Record holder{r.fromIni, rt::tag((CorvisentMainControls::instance().*t.covers)[slot]).toInt()};
+    const QString where =
+        t.fullName ? QLatin1String(t.fullName) + QStringLiteral(" slot") : QStringLiteral("slot");
+    throw BadRecord{QStringLiteral("The ") + describe(r) + QStringLiteral(" was not loaded: its ") + where +
+                        QStringLiteral(" %1 is already taken by the ").arg(slot) + describe(holder) + u'.',
+                    false, true};
 }
 
 void setCheckFromText(QCheckBox* box, const QString& text, bool fromIni) {
@@ -161,8 +177,8 @@ RowPlan checkedPlan(const Record& r, const QString& type) {
         if (p.slotCaption.size() != 2) throw BadRecord{QStringLiteral("Subscript out of range")};
         p.tempSlot = checkedSlot(p.slotCaption.at(0).digitValue());
         p.humidSlot = checkedSlot(p.slotCaption.at(1).digitValue());
-        if (p.comboHumid) checkFree(iHumidTabSlot, p.humidSlot);
-        if (p.comboTemp) checkFree(iTempTabSlot, p.tempSlot);
+        if (p.comboHumid) checkFree(r, typeHumidity, p.humidSlot);
+        if (p.comboTemp) checkFree(r, typeTemperature, p.tempSlot);
         return p;
     }
     if (p.camera) {
@@ -170,9 +186,9 @@ RowPlan checkedPlan(const Record& r, const QString& type) {
         if (iCamSlot[p.slot] != camSlotFree)
             throw BadRecord{QStringLiteral("Camera slot %1 is already taken").arg(p.slot)};
         p.driverIndex = wholeOrBad(r.tree(QStringLiteral("CamDriverIndex")));
-    } else if (Table<6>* table = TabSlotTable(p.code)) {
+    } else if (TabSlotTable(p.code)) {
         p.slot = checkedSlot(wholeOrBad(subIndexText));
-        checkFree(*table, p.slot);
+        checkFree(r, p.code, p.slot);
     } else {
         p.slot = wholeOr(subIndexText, 0); // a kind without a tab: shown, never placed
     }
@@ -371,7 +387,8 @@ QStringList loadRows(bool fromIni, const QString& otherPrefix) {
                 break;
             }
             dropTemperatureHalf = type == strTypeComboHumid;
-            const QString text = fromIni ? otherPrefix + bad.description : otherPrefix;
+            QString text = fromIni ? otherPrefix + bad.description : otherPrefix;
+            if (bad.wholeMessage) text = bad.description;
             if (!reports.contains(text)) reports << text;
         }
     }

@@ -162,6 +162,28 @@ private slots:
         M().hide();
     }
 
+    // A box nobody waits for, raised over the setup window while the sensors connect at start-up,
+    // stays above the main window raised once the setup window is hidden, as the start-up's end
+    // does.
+    void unattendedBoxStaysAboveTheMainWindow() {
+        TestEnv env;
+        M().show();
+        S().show();
+        QTRY_COMPARE(XDesktop::activeWindow(), S().winId());
+        const rt::UnattendedScope unattended;
+        rt::MsgBox("Device not responding to ID query.", rt::vbOKOnly, "Room");
+        const QWidgetList shown = QApplication::topLevelWidgets();
+        QWidget* box =
+            *std::find_if(shown.begin(), shown.end(), [](QWidget* w) { return w->windowTitle() == "Room"; });
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        S().hide();
+        M().raise();
+        QTest::qWait(300); // time for the window manager to act on any request
+        QVERIFY(XDesktop::stackedAbove(box->winId(), M().winId()));
+        box->close();
+        M().hide();
+    }
+
 private:
     XDesktop& m_desktop;
 };

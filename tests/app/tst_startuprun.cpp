@@ -105,6 +105,19 @@ void storeAll(const QString& words, const QString& folder) {
     }
 }
 
+// A temperature sensor in row (port row + 2, slot row, named "Room <row>") that answers.
+void answeringTemperatureRow(FakeSerialHub& hub, int row, const QString& fileLogging = "0") {
+    for (const auto& [key, value] : {std::pair{"DeviceType", strTypeTemperature},
+                                     {"FileLogging", fileLogging},
+                                     {"DeviceName", "Room " + QString::number(row)},
+                                     {"Port", QString::number(row + 2)},
+                                     {"SubIndex", QString::number(row)}})
+        store(QStringLiteral("PortConfig\\Devices\\%1").arg(row), key, value);
+    hub.add(row + 2).setResponder([](FakeSerialPort& p, const QByteArray& command) {
+        p.inject(command == "i" ? "Corvisent/T\r\n" : "070.00F\r\n", FakeSerialPort::kReplyMs);
+    });
+}
+
 } // namespace
 
 // The start-up of the program run on its windows, from the notification-area-only start and the
@@ -348,7 +361,7 @@ private slots:
         for (int row = 1; row <= 3; ++row) {
             const QString section = QStringLiteral("PortConfig\\Devices\\%1").arg(row);
             for (const auto& [key, value] : {std::pair{"DeviceType", strTypeTemperature},
-                                             {"DeviceName", "Room"},
+                                             {"DeviceName", QStringLiteral("Room %1").arg(row)},
                                              {"Port", QString::number(row + 2)},
                                              {"SubIndex", QString::number(row)}})
                 store(section, key, value);
@@ -373,6 +386,7 @@ private slots:
         QCOMPARE(boxes.prompts(),
                  (QStringList{noReply, QStringLiteral("Do you wish to start Remote Monitoring?")}));
         QVERIFY(!boxes.shown().first().waits);
+        QCOMPARE(boxes.shown().first().title, QStringLiteral("Room 1 - Corvisent Manager"));
         QVERIFY(askedAfterConnects);
         QCOMPARE(dev[1]->commands(), QList<QByteArray>(3, "i"));
         QCOMPARE(iPortOpen[1], 0);
@@ -392,6 +406,80 @@ private slots:
         QVERIFY(pauseBefore(3) >= 1500);
         for (int row : {2, 3})
             DisconnectSensor(row, 0);
+        M().hide();
+    }
+
+    // A stored log folder that does not exist (a drive not mounted): the rows that log there stay
+    // off, and one question for the folder, asked apart from the connect, holds no row.
+    void missingLogFolderAtStartUpHoldsNoOtherRow() {
+        rt::Clock::setSpeed(100);
+        FakeSerialHub hub;
+        for (int row = 1; row <= 3; ++row)
+            answeringTemperatureRow(hub, row, row < 3 ? "1" : "0");
+        storeAll("TotalDevices=3 AutoConnect=1 logdir=" + env->appDir() + "/gone", QString());
+        const QString folder = env->appDir() + "/found";
+        QStringList asked; // each question, and whether the row that does not log connected before its answer
+        ScriptedBoxes boxes([&](const rt::ShownBox& box) -> std::optional<QVariant> {
+            if (box.kind != rt::ShownBox::Input) return std::nullopt;
+            asked << box.title << QString::number(rt::WaitUntil([] { return iPortOpen[3] != 0; }, 60000));
+            return QVariant(folder);
+        });
+        finish(M().Form_Load(QString()));
+        QCOMPARE(asked, (QStringList{"Log file directory", "1"}));
+        QCOMPARE(boxes.shown().first().title, QStringLiteral("Room 1 - Corvisent Manager"));
+        QVERIFY(iPortOpen[1] + iPortOpen[2] == 0 && rt::caption(S().lblLogDirectory) == folder);
+        DisconnectSensor(3, 0);
+        M().hide();
+    }
+
+    // A box of the settings' load stands beside the start-up's connect: the rows that loaded
+    // connect without waiting for it.
+    void loadBoxesHoldNoRowAtStartUp_data() {
+        QTest::addColumn<QString>("commandLine");
+        // "record/key=value" beside rows 1-3, or "INI section/key=value"
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QStringList>("told");
+        const QString combined = "4/DeviceType=" + strTypeComboHumid;
+        QTest::newRow("one-figure combined")
+            << QString() << QStringList{combined, "4/SubIndex=3"}
+            << QStringList{"SubIndex is only one digit. Should be two digits for a Combo Device.",
+                           "Device loading has stopped."};
+        QTest::newRow("combined on a taken slot")
+            << QString()
+            << QStringList{combined, "4/SubIndex=14", "5/DeviceType=" + strTypeComboTemp, "5/SubIndex=14",
+                           "5/DeviceName=Cellar"}
+            << QStringList{QStringLiteral("The device 5 \"Cellar\" (%1) was not loaded: its Temperature "
+                                          "slot 1 is already taken by the device 1 \"Room 1\" (%2).")
+                               .arg(strTypeComboTemp, strTypeTemperature)};
+        QTest::newRow("settings file")
+            << QStringLiteral("/cvservice") << QStringList{"Sensor Setup/ReadingInterval=abc"}
+            << QStringList{"Type mismatch"};
+    }
+    void loadBoxesHoldNoRowAtStartUp() {
+        QFETCH(QString, commandLine);
+        QFETCH(QStringList, values);
+        QFETCH(QStringList, told);
+        rt::Clock::setSpeed(100);
+        FakeSerialHub hub;
+        for (int row = 1; row <= 3; ++row)
+            answeringTemperatureRow(hub, row);
+        storeAll(QStringLiteral("TotalDevices=3 AutoConnect=1 ini:TotalDevices=3"), QString());
+        for (const QString& v : values) {
+            const QString where = v.section(u'/', 0, 0), key = v.section(u'/', 1).section(u'=', 0, 0);
+            if (where.toInt() > 0)
+                store("PortConfig\\Devices\\" + where, qPrintable(key), v.section(u'=', 1));
+            else
+                platform::WritePrivateProfileString(where, key, v.section(u'=', 1), "corvisent.ini");
+        }
+        ScriptedBoxes boxes;
+        finish(M().Form_Load(commandLine));
+        QCOMPARE(boxes.prompts(), told);
+        for (const rt::ShownBox& box : boxes.shown())
+            QVERIFY(!box.waits);
+        for (int row = 1; row <= 3; ++row) {
+            QCOMPARE(iPortOpen[row], int(typeTemperature));
+            DisconnectSensor(row, 0);
+        }
         M().hide();
     }
 

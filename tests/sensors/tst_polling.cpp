@@ -243,6 +243,7 @@ private slots:
         QCOMPARE(rig.boxes->prompts(),
                  QStringList{"Sensor not responding after 10 tries.  Disconnecting sensor."});
         QVERIFY(!rig.boxes->shown().last().waits); // the other sensors are not held up by it
+        QCOMPARE(rig.boxes->shown().last().title, QString("Freezer - Corvisent Manager"));
         QCOMPARE(dev.commands().size(), 10);
         QVERIFY(!M().Timer1[1]->enabled() && !dev.isOpen() && !rt::Files::isOpen(1));
         QVERIFY(!bTempMailSent[1] && !bTempScreenShown[1]);
@@ -264,6 +265,7 @@ private slots:
         runUntil(rt::Clock::now().addSecs(150));
         QCOMPARE(rig.boxes->prompts(),
                  QStringList{"StandardRead: Sensor not responding after 10 queries.  Disconnecting sensor."});
+        QCOMPARE(rig.boxes->shown().last().title, QString("Freezer - Corvisent Manager"));
         QCOMPARE(dev.commands().size(), 10);
         QVERIFY(!dev.isOpen());
     }

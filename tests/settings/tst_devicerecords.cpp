@@ -153,6 +153,9 @@ void TestDeviceRecords::badTreeRecordsAreReportedSkippedAndKept() {
     QCOMPARE(LoadDevicePrefs(), short(0));
     QCOMPARE(script.prompts(),
              (QStringList{"Could not load saved preferences.",
+                          "The device 7 \"Same slot\" (Corvisent/T (Temperature)) was not loaded: its "
+                          "Temperature slot 1 is already taken by the device 6 \"First\" "
+                          "(Corvisent/T (Temperature)).",
                           "SubIndex is only one digit. Should be two digits for a Combo Device.",
                           "Device loading has stopped."}));
     auto& s = S();
