@@ -30,6 +30,11 @@ struct SessionRig : PublishRig {
 };
 
 const QStringList kNewConnection{" Resolving Host...", " Host Resolved", " Connecting...", " CONNECTED"};
+// The list after one login.
+const QStringList kLoginEntries = QStringList({" FTP login attempt"}) + kNewConnection +
+                                  QStringList({" Command Completed", "257 \"/\" is the current directory.",
+                                               " Command Completed", "250 \"/corvisent\" is the current directory.",
+                                               " Command Completed", "old"});
 
 } // namespace
 
@@ -51,10 +56,7 @@ private slots:
         SessionRig rig;
         rig.login();
         QCOMPARE(rig.ftp.requests(), QStringList({"PWD /", "CD /corvisent", "LS /corvisent"}));
-        QCOMPARE(PublishRig::entries(),
-                 QStringList({" FTP login attempt"}) + kNewConnection +
-                     QStringList({" Command Completed", "257 \"/\" is the current directory.", " Command Completed",
-                                  "250 \"/corvisent\" is the current directory.", " Command Completed", "old"}));
+        QCOMPARE(PublishRig::entries(), kLoginEntries);
         auto& w = W();
         QVERIFY(w.bLoggedIn && w.bKeepSession);
         QCOMPARE(w.LastState, QString("Response Completed"));
@@ -73,6 +75,18 @@ private slots:
         rig.login();
         QCOMPARE(rig.ftp.requests(), QStringList({"CD /", "LS /"}));
         QVERIFY(!w.cmdTestTransfer->isEnabled());
+    }
+
+    // Login pressed again while its login runs: no second connection, and the list says what the
+    // one login did.
+    void secondLoginWhileOneRuns() {
+        SessionRig rig;
+        rt::Task<> first = W().cmdLoginFTP_Click();
+        finish(W().cmdLoginFTP_Click());
+        finish(std::move(first));
+        PublishRig::settle();
+        QCOMPARE(rig.ftp.requests(), QStringList({"PWD /", "CD /corvisent", "LS /corvisent"}));
+        QCOMPARE(PublishRig::entries(), kLoginEntries);
     }
 
     void loginNeedsAUserNameExceptForALocalFolder() {
