@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QProcess>
@@ -37,6 +38,19 @@ bool writeSettings(const QString& hives, const QString& simPath, const QByteArra
                               "\"Port\"=\"5\"\r\n\"SubIndex\"=\"1\"\r\n\"TabLogging\"=\"1\"\r\n"
                               "\"FileLogging\"=\"1\"\r\n") &&
            writeSerialMap(hives, simPath, 5);
+}
+
+// Process ids of the processes named name whose parent is parent.
+QList<qint64> childrenNamed(qint64 parent, const QByteArray& name) {
+    QList<qint64> found;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        // "pid (name) state parent ..."
+        const QByteArray stat = readWholeFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
+        if (open < 0 || close < open || stat.mid(open + 1, close - open - 1) != name) continue;
+        if (stat.mid(close + 2).split(' ').value(1).toLongLong() == parent) found << pid.toLongLong();
+    }
+    return found;
 }
 
 } // namespace
@@ -161,6 +175,28 @@ private slots:
         const QByteArray mailLog = readWholeFile(app.filePath(QStringLiteral("smtplog.log")));
         QVERIFY2(mailLog.contains("Not sent (program ended): to ops@example.com: Warning: 72.5\r\n"),
                  mailLog.constData());
+    }
+
+    // A terminate while a status page is rendered from a stylesheet that never finishes reading
+    // (a named pipe): the renderer is ended with the program, and gone.
+    void endLeavesNoPageRenderer() {
+        QTemporaryDir app, config;
+        SensorSimulator sim({QStringLiteral("T")});
+        QVERIFY(writeSettings(config.filePath(QStringLiteral("corvisent-manager")), sim.path(),
+                              "\r\n[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Corvisent Manager\\"
+                              "Program Setup\\Internet Setup]\r\n\"UseDirectory\"=\"1\"\r\n\"txtXMLDirectory\"=\"" +
+                                  app.path().toUtf8() + "\"\r\n"));
+        QVERIFY(::mkfifo(QFile::encodeName(app.filePath(QStringLiteral("cvman.xsl"))).constData(), 0600) == 0);
+        QProcess program;
+        QVERIFY(startProgram(program, app.path(), config.path(),
+                             {{QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVISENT_TEST_TOOLS_DIR "/windowprobe.so")},
+                              {QStringLiteral("CORVISENT_PROBE_CLICK"), QStringLiteral("cmdStartUpdate")}}));
+        QList<qint64> renderers;
+        QTRY_VERIFY_WITH_TIMEOUT(!(renderers = childrenNamed(program.processId(), "cvrender")).isEmpty(), 30000);
+        program.terminate();
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitCode(), 0);
+        for (const qint64 pid : renderers) QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
     }
 
     // A terminate while an alert page waits for the call to be taken: the modem is hung up and no

@@ -1,6 +1,10 @@
+#include <QProcess>
 #include <QTest>
+#include <unistd.h>
 
+#include "platform/pagerender.h"
 #include "platform/xslt.h"
+#include "support/finish.h"
 #include "support/testenv.h"
 
 namespace {
@@ -50,6 +54,33 @@ private slots:
         const platform::XsltPage read = platform::renderXslt("<a/>", style);
         QVERIFY2(!read.ok() && !read.output.contains("top secret"), qPrintable(read.error));
         QCOMPARE(read.error, secret + " may not be read");
+    }
+
+    // The page renderer is the one beside the program: this test program, linked into a folder
+    // with no renderer, or with a renderer that cannot be run, renders nothing and names it there.
+    void rendererIsTheOneBesideTheProgram() {
+        const QString here = QCoreApplication::applicationDirPath();
+        if (qEnvironmentVariableIsSet("CORVISENT_TEST_LINKED")) {
+            const platform::XsltPage page =
+                finish(platform::renderXsltApart("<a/>", CORVISENT_ASSETS_DIR "/cvman.xsl"));
+            QCOMPARE(page.error, "the page renderer " + here + "/cvrender cannot be started");
+            return;
+        }
+        QTemporaryDir folder(here + "/linked-XXXXXX");
+        const QString self = QCoreApplication::applicationFilePath();
+        const QString linked = folder.filePath(QFileInfo(self).fileName());
+        QVERIFY(::link(QFile::encodeName(self).constData(), QFile::encodeName(linked).constData()) == 0);
+        for (const bool present : {false, true}) {
+            if (present) QVERIFY(writeWholeFile(folder.filePath("cvrender"), "not a program"));
+            QProcess run;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("CORVISENT_TEST_LINKED", "1");
+            run.setProcessEnvironment(environment);
+            run.setProcessChannelMode(QProcess::MergedChannels);
+            run.start(linked, {"rendererIsTheOneBesideTheProgram"});
+            QVERIFY(run.waitForFinished(60000));
+            QVERIFY2(run.exitCode() == 0, run.readAll().constData());
+        }
     }
 };
 
