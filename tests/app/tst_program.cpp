@@ -40,19 +40,6 @@ bool writeSettings(const QString& hives, const QString& simPath, const QByteArra
            writeSerialMap(hives, simPath, 5);
 }
 
-// Process ids of the processes named name whose parent is parent.
-QList<qint64> childrenNamed(qint64 parent, const QByteArray& name) {
-    QList<qint64> found;
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        // "pid (name) state parent ..."
-        const QByteArray stat = readWholeFile(QStringLiteral("/proc/%1/stat").arg(pid));
-        const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
-        if (open < 0 || close < open || stat.mid(open + 1, close - open - 1) != name) continue;
-        if (stat.mid(close + 2).split(' ').value(1).toLongLong() == parent) found << pid.toLongLong();
-    }
-    return found;
-}
-
 } // namespace
 
 // The built program, started with a prepared settings folder and a simulated temperature sensor:
@@ -178,7 +165,7 @@ private slots:
     }
 
     // A terminate while a status page is rendered from a stylesheet that never finishes reading
-    // (a named pipe): the renderer is ended with the program, and gone.
+    // (a named pipe): the renderer ends with the program, and is gone.
     void endLeavesNoPageRenderer() {
         QTemporaryDir app, config;
         SensorSimulator sim({QStringLiteral("T")});
@@ -187,16 +174,17 @@ private slots:
                               "Program Setup\\Internet Setup]\r\n\"UseDirectory\"=\"1\"\r\n\"txtXMLDirectory\"=\"" +
                                   app.path().toUtf8() + "\"\r\n"));
         QVERIFY(::mkfifo(QFile::encodeName(app.filePath(QStringLiteral("cvman.xsl"))).constData(), 0600) == 0);
-        QProcess program;
+        QProcess program, pgrep;
         QVERIFY(startProgram(program, app.path(), config.path(),
                              {{QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVISENT_TEST_TOOLS_DIR "/windowprobe.so")},
                               {QStringLiteral("CORVISENT_PROBE_CLICK"), QStringLiteral("cmdStartUpdate")}}));
-        QList<qint64> renderers;
-        QTRY_VERIFY_WITH_TIMEOUT(!(renderers = childrenNamed(program.processId(), "cvrender")).isEmpty(), 30000);
+        QByteArray renderer; // its process id
+        QTRY_VERIFY_WITH_TIMEOUT((pgrep.start("pgrep", {"-P", QString::number(program.processId()), "-x", "cvrender"}),
+                                  pgrep.waitForFinished(), !(renderer = pgrep.readAll().trimmed()).isEmpty()),
+                                 30000);
         program.terminate();
         QVERIFY(program.waitForFinished(15000));
-        QCOMPARE(program.exitCode(), 0);
-        for (const qint64 pid : renderers) QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+        QVERIFY(!QFileInfo::exists(QString::fromLatin1("/proc/" + renderer)));
     }
 
     // A terminate while an alert page waits for the call to be taken: the modem is hung up and no

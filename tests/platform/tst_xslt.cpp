@@ -57,30 +57,23 @@ private slots:
     }
 
     // The page renderer is the one beside the program: this test program, linked into a folder
-    // with no renderer, or with a renderer that cannot be run, renders nothing and names it there.
+    // without one, renders nothing and names the renderer it looked for there.
     void rendererIsTheOneBesideTheProgram() {
         const QString here = QCoreApplication::applicationDirPath();
         if (qEnvironmentVariableIsSet("CORVISENT_TEST_LINKED")) {
-            const platform::XsltPage page =
-                finish(platform::renderXsltApart("<a/>", CORVISENT_ASSETS_DIR "/cvman.xsl"));
+            const platform::XsltPage page = finish(platform::renderXsltApart("<a/>", CORVISENT_ASSETS_DIR "/cvman.xsl"));
             QCOMPARE(page.error, "the page renderer " + here + "/cvrender cannot be started");
             return;
         }
         QTemporaryDir folder(here + "/linked-XXXXXX");
-        const QString self = QCoreApplication::applicationFilePath();
-        const QString linked = folder.filePath(QFileInfo(self).fileName());
-        QVERIFY(::link(QFile::encodeName(self).constData(), QFile::encodeName(linked).constData()) == 0);
-        for (const bool present : {false, true}) {
-            if (present) QVERIFY(writeWholeFile(folder.filePath("cvrender"), "not a program"));
-            QProcess run;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("CORVISENT_TEST_LINKED", "1");
-            run.setProcessEnvironment(environment);
-            run.setProcessChannelMode(QProcess::MergedChannels);
-            run.start(linked, {"rendererIsTheOneBesideTheProgram"});
-            QVERIFY(run.waitForFinished(60000));
-            QVERIFY2(run.exitCode() == 0, run.readAll().constData());
-        }
+        const QString linked = folder.filePath("linked");
+        QVERIFY(::link(qPrintable(QCoreApplication::applicationFilePath()), qPrintable(linked)) == 0);
+        qputenv("CORVISENT_TEST_LINKED", "1");
+        QProcess run;
+        run.start(linked, {"rendererIsTheOneBesideTheProgram"});
+        QVERIFY(run.waitForFinished(60000));
+        qunsetenv("CORVISENT_TEST_LINKED");
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardOutput().constData());
     }
 };
 

@@ -400,8 +400,7 @@ private slots:
     }
 
     // A stylesheet that cannot render the page: the failure is listed, the status file is still
-    // published, the older page of its number removed, and the index names the one before it
-    // "(Latest)" as long as that page is the newest.
+    // published, and the index names the one before it "(Latest)" as long as that page is the newest.
     void damagedStylesheetStillPublishesTheStatusFile() {
         EngineRig rig;
         QTemporaryDir site;
@@ -411,7 +410,7 @@ private slots:
         const QByteArray latest = latestLine(rig.env.appDir());
         QVERIFY(latest.contains("cvman0.html"));
         QVERIFY(writeWholeFile(rig.env.appDir() + "/cvman.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl="));
-        QVERIFY(writeWholeFile(site.filePath("cvman1.html"), "<html>a page of an older round</html>"));
+        QVERIFY(writeWholeFile(site.filePath("cvman1.html"), "<html>an older round</html>"));
         W().listFtpMessages->clear();
         EngineRig::ticks(5);
         const QStringList e = PublishRig::entries();
@@ -419,7 +418,6 @@ private slots:
                  qPrintable(e.join('|')));
         QVERIFY(e.contains(" BuildXML: Updating local file 1"));
         QVERIFY(readWholeFile(site.filePath("cvman1.xml")).contains("</corvisent>"));
-        // The older page of that number is gone, and the index links it no more.
         QVERIFY(!QFile::exists(site.filePath("cvman1.html")));
         QVERIFY(!readWholeFile(site.filePath("index.html")).contains("cvman1.html"));
         QCOMPARE(latestLine(rig.env.appDir()), latest);
