@@ -61,7 +61,7 @@ private slots:
     void rendererIsTheOneBesideTheProgram() {
         const QString here = QCoreApplication::applicationDirPath();
         if (qEnvironmentVariableIsSet("CORVISENT_TEST_LINKED")) {
-            const platform::XsltPage page = finish(platform::renderXsltApart("<a/>", CORVISENT_ASSETS_DIR "/cvman.xsl"));
+            const auto page = finish(platform::renderXsltApart("<a/>", CORVISENT_ASSETS_DIR "/cvman.xsl"));
             QCOMPARE(page.error, "the page renderer " + here + "/cvrender cannot be started");
             return;
         }

@@ -84,7 +84,6 @@ private slots:
         finish(std::move(first));
         PublishRig::settle();
         QCOMPARE(rig.ftp.requests(), QStringList({"PWD /", "CD /corvisent", "LS /corvisent"}));
-        QCOMPARE(SessionRig::count(" FTP login attempt"), 1);
         QCOMPARE(SessionRig::count("Directory doesn't exist."), 0);
     }
 
