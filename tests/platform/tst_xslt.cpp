@@ -68,11 +68,10 @@ private slots:
         QTemporaryDir folder(here + "/linked-XXXXXX");
         const QString linked = folder.filePath("linked");
         QVERIFY(::link(qPrintable(QCoreApplication::applicationFilePath()), qPrintable(linked)) == 0);
-        qputenv("CORVISENT_TEST_LINKED", "1");
         QProcess run;
+        run.setEnvironment(QProcess::systemEnvironment() << "CORVISENT_TEST_LINKED=1");
         run.start(linked, {"rendererIsTheOneBesideTheProgram"});
         QVERIFY(run.waitForFinished(60000));
-        qunsetenv("CORVISENT_TEST_LINKED");
         QVERIFY2(run.exitCode() == 0, run.readAllStandardOutput().constData());
     }
 };

@@ -75,8 +75,7 @@ private slots:
         QVERIFY(!w.cmdTestTransfer->isEnabled());
     }
 
-    // Login pressed again while its login runs: one connection, and the directory it entered is
-    // not reported missing.
+    // Login pressed again while its login runs: one connection, and no directory said missing.
     void secondLoginWhileOneRuns() {
         SessionRig rig;
         rt::Task<> first = W().cmdLoginFTP_Click();
