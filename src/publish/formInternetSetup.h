@@ -202,7 +202,8 @@ private:
     void cutOff();
     bool m_loggingIn = false; // a login sends its requests: their failures end it, not a recovery
     rt::Task<> runUpdate();
-    // The status file and its page uploaded; true when both arrived.
+    // The status file and its page uploaded (a page not rendered is removed there); true when
+    // both arrived.
     rt::Task<bool> sendStatus();
     bool m_updating = false;   // an update runs
     bool m_updateAgain = false; // a recovery during it asked for an update at once

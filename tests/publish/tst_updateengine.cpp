@@ -424,6 +424,23 @@ private slots:
         rt::setValue(W().chkXMLUseDirectory, 0);
     }
 
+    // By FTP the status file is sent and the older page of its number removed on the server.
+    void damagedStylesheetRemovesTheServersOlderPage() {
+        EngineRig rig;
+        rt::setOptionValue(W().optStayConnected, true);
+        rig.login();
+        finish(W().cmdStartUpdate_Click());
+        QVERIFY(rig.ftp.files().contains("/corvisent/cvman0.html"));
+        QVERIFY(writeWholeFile(rig.env.appDir() + "/cvman.xsl", "<xsl:stylesheet"));
+        iXMLIndex = 9;
+        rig.ftp.clearRequests();
+        W().bUpdateNow = true;
+        EngineRig::ticks(1);
+        QCOMPARE(rig.ftp.requests().mid(1), QStringList({"SEND /corvisent cvman0.xml", "DELETE /corvisent cvman0.html",
+                                                         "SEND /corvisent index.html"}));
+        QVERIFY(!rig.ftp.files().contains("/corvisent/cvman0.html"));
+    }
+
     // A stylesheet that never ends its page, or whose page outgrows any memory: the render is
     // stopped, the page not written and its failure listed with the reason; the status file is
     // published, and a sensor is read at every tick meanwhile.
