@@ -102,7 +102,6 @@ private slots:
         QCOMPARE(c.reply().split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts), QStringList({"cvman0.xml", "index.html"}));
         QCOMPARE(c.run("LS -l"), kOpenSession);
         QVERIFY(c.reply().contains("index.html"));
-        // A file removed, and one that is not there: both complete.
         QCOMPARE(c.run("DELETE index.html"), kOpenSession);
         QVERIFY(!QFileInfo::exists(server.path("corvisent/index.html")));
         QCOMPARE(c.run("DELETE index.html"), kOpenSession);

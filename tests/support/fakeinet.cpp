@@ -89,8 +89,7 @@ void FakeFtpServer::begin(Session* s, const InetRequest& r, platform::InetBacken
     static const char* const kNames[] = {"PWD", "CD", "LS", "LS -l", "MKDIR", "SEND", "QUIT", "NOOP", "DELETE"};
     QString line = QLatin1String(kNames[r.kind]);
     if (r.kind != InetRequest::Quit) line += u' ' + absolute(r.dir);
-    if (r.kind == InetRequest::Mkdir || r.kind == InetRequest::Send || r.kind == InetRequest::Delete)
-        line += u' ' + r.name;
+    if (!r.name.isEmpty()) line += u' ' + r.name;
     m_requests << line;
     if (m_manual) {
         m_pending = s;
