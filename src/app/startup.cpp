@@ -25,6 +25,7 @@
 #include "platform/ini.h"
 #include "platform/mscomm.h"
 #include "platform/registry.h"
+#include "platform/shell.h"
 #include "publish/statusfiles.h"
 #include "publish/updateengine.h"
 #include "runtime/appdir.h"
@@ -79,6 +80,8 @@ rt::Task<> endProcess(bool atOnce) {
     }
     CorvisentMain& m = CorvisentMain::instance();
     co_await m.FinishRecordings(kRecordingGraceMs);
+    // No process the program waits for (a page render, a desktop command) outlives it.
+    platform::EndWaitedProcesses();
     if (!real) {
         stand(atOnce);
         co_return;

@@ -140,6 +140,10 @@ void InetControl::Execute(const QString& /*url*/, const QString& command) {
         // The remote name is the last argument; a local path with blanks may stand unquoted before it.
         r.localPath = args.size() == 1 ? args[0] : QStringList(args.mid(0, args.size() - 1)).join(u' ');
         r.name = QFileInfo(args.last()).fileName();
+    } else if (verb == QLatin1String("DELETE") && !rest.isEmpty()) {
+        r.kind = InetRequest::Delete;
+        r.dir = m_dir;
+        r.name = QFileInfo(rest).fileName();
     } else if (verb == QLatin1String("NOOP")) {
         r.kind = InetRequest::Noop;
         r.dir = m_dir;

@@ -71,7 +71,7 @@ enum InetError : int {
 
 // One request as the backends carry it out.
 struct InetRequest {
-    enum Kind { Pwd, Cd, List, ListLong, Mkdir, Send, Quit, Noop };
+    enum Kind { Pwd, Cd, List, ListLong, Mkdir, Send, Quit, Noop, Delete };
     Kind kind = Pwd;
     QString host;
     int port = 21;
@@ -81,7 +81,7 @@ struct InetRequest {
     // The remote directory the request works in: "" = where the login put us, "/..." = absolute,
     // anything else relative to the login directory. For Cd the directory to enter.
     QString dir;
-    QString name;      // Mkdir: the directory to make (as typed); Send: the remote file name
+    QString name;      // Mkdir: the directory to make (as typed); Send, Delete: the remote file name
     QString localPath; // Send: the file to upload
     // First request of a session: a connection left from an earlier one is closed first.
     bool newSession = false;
@@ -123,6 +123,7 @@ std::unique_ptr<InetBackend> createCurlInetBackend();
 //   "SEND <local> <remote>"    upload a file; a local path with blanks is quoted or comes first
 //   "QUIT"                     end the session
 //   "NOOP"                     nothing: shows whether the session is still open
+//   "DELETE <remote>"          remove a file; one that is not there, or not removed, is no error
 // The first command after the login properties are set opens the session (connects and logs
 // in); QUIT closes it, and no command is taken again until the properties are set anew.
 // Requests run in the background; the control stays busy (StillExecuting) until the final

@@ -142,9 +142,12 @@ private:
         case InetRequest::Pwd:
         case InetRequest::Noop:
         case InetRequest::Mkdir:
-            quote = r.kind == InetRequest::Pwd    ? QByteArray("PWD")
-                    : r.kind == InetRequest::Noop ? QByteArray("NOOP")
-                                                  : "MKD " + r.name.toUtf8();
+        case InetRequest::Delete:
+            // "*": a file that is not there is no failure.
+            quote = r.kind == InetRequest::Pwd      ? QByteArray("PWD")
+                    : r.kind == InetRequest::Noop   ? QByteArray("NOOP")
+                    : r.kind == InetRequest::Delete ? "*DELE " + r.name.toUtf8()
+                                                    : "MKD " + r.name.toUtf8();
             post = curl_slist_append(nullptr, quote.constData());
             curl_easy_setopt(e, CURLOPT_POSTQUOTE, post);
             curl_easy_setopt(e, CURLOPT_NOBODY, 1L);

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "platform/shell.h"
 #include "runtime/clock.h"
 
 namespace platform {
@@ -63,7 +64,7 @@ public:
         QObject::connect(m_process, &QProcess::finished, m_process,
                          [this](int code, QProcess::ExitStatus status) { finish(resultOf(code, status)); });
         m_bound->start(rt::Clock::realMs(kHandoffWaitMs));
-        m_process->start(m_program, {QStringLiteral("-t"), QStringLiteral("-oi")});
+        StartWaited(m_process, m_program, {QStringLiteral("-t"), QStringLiteral("-oi")});
     }
 
 private:

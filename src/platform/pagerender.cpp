@@ -2,7 +2,6 @@
 #include "platform/shell.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QProcess>
 #include <memory>
 
@@ -17,12 +16,9 @@ XsltPage failed(const QString& reason) {
     return {{}, reason};
 }
 
-// The page renderer the program runs: the one beside the program, else the one the build made.
+// The page renderer the program runs: the one beside the program, whichever folder it stands in.
 QString pageRendererProgram() {
-    const QString beside =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/") + QLatin1String(kPageRendererName);
-    if (QFileInfo(beside).isExecutable()) return beside;
-    return QStringLiteral(CORVISENT_PAGE_RENDERER);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/") + QLatin1String(kPageRendererName);
 }
 
 } // namespace
@@ -36,7 +32,7 @@ rt::Task<XsltPage> renderXsltApart(QByteArray xml, QString stylesheetPath) {
         p->closeWriteChannel();
     });
     const QString program = pageRendererProgram();
-    p->start(program, {stylesheetPath});
+    StartWaited(p, program, {stylesheetPath});
     const bool done = co_await EndedWithin(p, kRenderWaitMs);
     if (!done)
         co_return failed(rt::QuitRequested() ? QStringLiteral("the program is ending")

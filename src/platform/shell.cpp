@@ -2,9 +2,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
+#include <QPointer>
 #include <QProcess>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QUrl>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -14,7 +21,35 @@ namespace {
 constexpr int kCommandMs = 10000;
 constexpr int kKilledMs = 1000;
 
+// Processes started by StartWaited that still exist: no more than run at once.
+QList<QPointer<QProcess>>& waitedProcesses() {
+    static QList<QPointer<QProcess>> processes;
+    return processes;
+}
+
 } // namespace
+
+void StartWaited(QProcess* process, const QString& program, const QStringList& args) {
+    const pid_t parent = ::getpid();
+    process->setChildProcessModifier([parent] {
+        // In the new process before the program runs: it is killed when the program goes.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+    });
+    QList<QPointer<QProcess>>& processes = waitedProcesses();
+    processes.removeAll(nullptr);
+    if (!processes.contains(process)) processes.append(process);
+    process->start(program, args);
+}
+
+void EndWaitedProcesses() {
+    for (const QPointer<QProcess>& process : std::exchange(waitedProcesses(), {})) {
+        if (!process || process->state() == QProcess::NotRunning) continue;
+        const QSignalBlocker quiet(process.data());
+        process->kill();
+        process->waitForFinished(kKilledMs);
+    }
+}
 
 rt::Task<bool> EndedWithin(QProcess* process, int realMs) {
     const auto over = [process] { return process->state() == QProcess::NotRunning; };
@@ -34,7 +69,7 @@ rt::Task<bool> runAndWait(QString program, QStringList args) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(program, args);
+    StartWaited(&p, program, args);
     const bool ended = co_await EndedWithin(&p, kCommandMs);
     co_return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }

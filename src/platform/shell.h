@@ -13,6 +13,14 @@ namespace platform {
 // at the program's end), so that none is left behind.
 rt::Task<bool> EndedWithin(QProcess* process, int realMs);
 
+// Starts a process that the program waits for (program, arguments). None outlives the program:
+// one still running at the program's end is ended by EndWaitedProcesses, and it is killed with
+// the program should the program go abruptly.
+void StartWaited(QProcess* process, const QString& program, const QStringList& args);
+// At the program's end: every process started by StartWaited that still runs is killed and
+// reaped, without a word to those that wait for it.
+void EndWaitedProcesses();
+
 // Session and program-start functions of the desktop: locking the screen, ending the session,
 // opening a document or program with its associated handler, starting a command line, showing
 // a folder. The real backend uses loginctl, xdg-open and QProcess; tests install a fake.

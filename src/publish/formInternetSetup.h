@@ -200,9 +200,10 @@ private:
     void sessionLost();
     // Cancels a request that a wait gave up on; its connection goes with it.
     void cutOff();
-    int m_loginsRunning = 0; // logins send their requests: their failures end them, not a recovery
+    bool m_loggingIn = false; // a login sends its requests: their failures end it, not a recovery
     rt::Task<> runUpdate();
-    // The status file and its page uploaded; true when both arrived.
+    // The status file and its page uploaded (a page not rendered is removed there); true when
+    // both arrived.
     rt::Task<bool> sendStatus();
     bool m_updating = false;   // an update runs
     bool m_updateAgain = false; // a recovery during it asked for an update at once

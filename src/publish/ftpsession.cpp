@@ -136,11 +136,14 @@ rt::Task<> formInternetSetup::cmdLoginFTP_Click() {
         txtFTPURL->setFocus();
         co_return;
     }
-    // Counted, not flagged: a login started while another one waits ends before or after it.
-    struct InLogin {
-        int& count;
-        ~InLogin() { --count; }
-    } inLogin{++m_loginsRunning};
+    // One login at a time: a second one would open a second connection and cancel the first
+    // one's requests, whose outcome would then be read from the other's. One asked for meanwhile
+    // (a second press, an update's login) sends nothing and ends with the running one.
+    if (m_loggingIn) {
+        co_await rt::Until([this] { return !m_loggingIn; }, kFollowUpWaitLimitMs);
+        co_return;
+    }
+    const rt::FlagWhile loggingIn(m_loggingIn);
     try {
         bKeepSession = true;
         AddTimedFtpMessage(QStringLiteral(" FTP login attempt"));
@@ -370,7 +373,7 @@ rt::Task<> formInternetSetup::stateError() {
     const bool wrongPassword = info.contains(QLatin1String("Incorrect password"));
     // Errors of the recovery's own requests, and of a login's, are logged and end there: the
     // login was the attempt. An update that has made its one new login waits for the next.
-    const bool recover = !unrecoverable && !wrongPassword && !m_recovering && m_loginsRunning == 0;
+    const bool recover = !unrecoverable && !wrongPassword && !m_recovering && !m_loggingIn;
     const bool logsIn = recover && !(m_updating && m_updateLoggedIn);
     AddTimedFtpMessage(QStringLiteral(" Error: ") + QString::number(code));
     if (code != 0) {

@@ -1,6 +1,7 @@
 #include "publish/statusfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,7 +57,8 @@ bool writeLines(int n, const QString& path, const QStringList& lines, const QStr
 }
 
 // Renders the status file's lines through the shipped stylesheet into the page at path, written
-// whole; a failure, a render stopped at its bounds among them, is logged as a failed write.
+// whole; a failure, a render stopped at its bounds among them, is logged as a failed write, and
+// the older page of that name is removed: no page stands beside a newer status file.
 rt::Task<bool> writePage(QString path, QStringList xmlLines) {
     // The bytes the status file holds: one byte per character, each line ended by CR LF.
     const QByteArray xml = rt::toBytes(xmlLines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
@@ -65,6 +67,7 @@ rt::Task<bool> writePage(QString path, QStringList xmlLines) {
     QString reason = page.error;
     if (page.ok() && rt::writeFileWhole(path, page.output, &reason)) co_return true;
     logWriteFailure(QStringLiteral("BuildXML"), path, reason);
+    QFile::remove(rt::localPath(path));
     co_return false;
 }
 

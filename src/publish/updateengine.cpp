@@ -140,10 +140,15 @@ rt::Task<bool> formInternetSetup::sendStatus() {
     const std::shared_ptr<Watched> status =
         startWatched(sendCommand(XmlFilePath(k), QStringLiteral("cvman%1.xml").arg(k)));
     const bool statusSent = co_await waitWatched(status);
-    if (!statusSent || !StatusPageWritten()) co_return false;
+    if (!statusSent) co_return false;
+    // A page that could not be rendered is removed on the server too: the index links no page
+    // older than its status file.
+    const QString name = QStringLiteral("cvman%1.html").arg(k);
+    const bool written = StatusPageWritten();
     const std::shared_ptr<Watched> page =
-        startWatched(sendCommand(HtmlFilePath(k), QStringLiteral("cvman%1.html").arg(k)));
-    co_return co_await waitWatched(page);
+        startWatched(written ? sendCommand(HtmlFilePath(k), name) : QStringLiteral("DELETE ") + name);
+    const bool done = co_await waitWatched(page);
+    co_return done && written;
 }
 
 rt::Task<bool> formInternetSetup::HandleBuildXML() {

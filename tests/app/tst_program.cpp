@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QProcess>
@@ -161,6 +162,31 @@ private slots:
         const QByteArray mailLog = readWholeFile(app.filePath(QStringLiteral("smtplog.log")));
         QVERIFY2(mailLog.contains("Not sent (program ended): to ops@example.com: Warning: 72.5\r\n"),
                  mailLog.constData());
+    }
+
+    // A terminate during a render whose stylesheet is a named pipe: the renderer goes with it.
+    void endLeavesNoPageRenderer() {
+        QTemporaryDir app, config;
+        SensorSimulator sim({QStringLiteral("T")});
+        QVERIFY(writeSettings(
+            config.filePath(QStringLiteral("corvisent-manager")), sim.path(),
+            "\r\n[HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Corvisent Manager\\"
+            "Program Setup\\Internet Setup]\r\n\"UseDirectory\"=\"1\"\r\n\"txtXMLDirectory\"=\"" +
+                app.path().toUtf8() + "\"\r\n"));
+        QVERIFY(::mkfifo(qPrintable(app.filePath(QStringLiteral("cvman.xsl"))), 0600) == 0);
+        QProcess program, pgrep;
+        QVERIFY(startProgram(
+            program, app.path(), config.path(),
+            {{QStringLiteral("LD_PRELOAD"), QStringLiteral(CORVISENT_TEST_TOOLS_DIR "/windowprobe.so")},
+             {QStringLiteral("CORVISENT_PROBE_CLICK"), QStringLiteral("cmdStartUpdate")}}));
+        QByteArray renderer; // its process id
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (pgrep.start("pgrep", {"-P", QString::number(program.processId()), "-x", "cvrender"}),
+             pgrep.waitForFinished(), !(renderer = pgrep.readAll().trimmed()).isEmpty()),
+            30000);
+        program.terminate();
+        QVERIFY(program.waitForFinished(15000));
+        QVERIFY(!QFileInfo::exists(QString::fromLatin1("/proc/" + renderer)));
     }
 
     // A terminate while an alert page waits for the call to be taken: the modem is hung up and no

@@ -102,6 +102,9 @@ private slots:
         QCOMPARE(c.reply().split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts), QStringList({"cvman0.xml", "index.html"}));
         QCOMPARE(c.run("LS -l"), kOpenSession);
         QVERIFY(c.reply().contains("index.html"));
+        QCOMPARE(c.run("DELETE index.html"), kOpenSession);
+        QVERIFY(!QFileInfo::exists(server.path("corvisent/index.html")));
+        QCOMPARE(c.run("DELETE index.html"), kOpenSession);
         QCOMPARE(c.run("CD /"), kOpenSession);
         QCOMPARE(c.run("PWD"), kOpenSession);
         QCOMPARE(c.reply(), QString("257 \"/\" is the current directory."));

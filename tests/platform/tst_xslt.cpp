@@ -1,6 +1,10 @@
+#include <QProcess>
 #include <QTest>
+#include <unistd.h>
 
+#include "platform/pagerender.h"
 #include "platform/xslt.h"
+#include "support/finish.h"
 #include "support/testenv.h"
 
 namespace {
@@ -50,6 +54,25 @@ private slots:
         const platform::XsltPage read = platform::renderXslt("<a/>", style);
         QVERIFY2(!read.ok() && !read.output.contains("top secret"), qPrintable(read.error));
         QCOMPARE(read.error, secret + " may not be read");
+    }
+
+    // The page renderer is the one beside the program: this test program, linked into a folder
+    // without one, renders nothing and names the renderer it looked for there.
+    void rendererIsTheOneBesideTheProgram() {
+        const QString here = QCoreApplication::applicationDirPath();
+        if (qEnvironmentVariableIsSet("CORVISENT_TEST_LINKED")) {
+            const auto page = finish(platform::renderXsltApart("<a/>", CORVISENT_ASSETS_DIR "/cvman.xsl"));
+            QCOMPARE(page.error, "the page renderer " + here + "/cvrender cannot be started");
+            return;
+        }
+        QTemporaryDir folder(here + "/linked-XXXXXX");
+        const QString linked = folder.filePath("linked");
+        QVERIFY(::link(qPrintable(QCoreApplication::applicationFilePath()), qPrintable(linked)) == 0);
+        QProcess run;
+        run.setEnvironment(QProcess::systemEnvironment() << "CORVISENT_TEST_LINKED=1");
+        run.start(linked, {"rendererIsTheOneBesideTheProgram"});
+        QVERIFY(run.waitForFinished(60000));
+        QVERIFY2(run.exitCode() == 0, run.readAllStandardOutput().constData());
     }
 };
 

@@ -75,6 +75,17 @@ private slots:
         QVERIFY(!w.cmdTestTransfer->isEnabled());
     }
 
+    // Login pressed again while its login runs: one connection, and no directory said missing.
+    void secondLoginWhileOneRuns() {
+        SessionRig rig;
+        rt::Task<> first = W().cmdLoginFTP_Click();
+        finish(W().cmdLoginFTP_Click());
+        finish(std::move(first));
+        PublishRig::settle();
+        QCOMPARE(rig.ftp.requests(), QStringList({"PWD /", "CD /corvisent", "LS /corvisent"}));
+        QCOMPARE(SessionRig::count("Directory doesn't exist."), 0);
+    }
+
     void loginNeedsAUserNameExceptForALocalFolder() {
         SessionRig rig;
         auto& w = W();

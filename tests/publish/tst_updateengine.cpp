@@ -410,6 +410,7 @@ private slots:
         const QByteArray latest = latestLine(rig.env.appDir());
         QVERIFY(latest.contains("cvman0.html"));
         QVERIFY(writeWholeFile(rig.env.appDir() + "/cvman.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl="));
+        QVERIFY(writeWholeFile(site.filePath("cvman1.html"), "<html>an older round</html>"));
         W().listFtpMessages->clear();
         EngineRig::ticks(5);
         const QStringList e = PublishRig::entries();
@@ -418,8 +419,23 @@ private slots:
         QVERIFY(e.contains(" BuildXML: Updating local file 1"));
         QVERIFY(readWholeFile(site.filePath("cvman1.xml")).contains("</corvisent>"));
         QVERIFY(!QFile::exists(site.filePath("cvman1.html")));
+        QVERIFY(!readWholeFile(site.filePath("index.html")).contains("cvman1.html"));
         QCOMPARE(latestLine(rig.env.appDir()), latest);
         rt::setValue(W().chkXMLUseDirectory, 0);
+    }
+
+    // By FTP the status file is sent and the older page of its number removed on the server.
+    void damagedStylesheetRemovesTheServersOlderPage() {
+        EngineRig rig;
+        rt::setOptionValue(W().optStayConnected, true);
+        rig.login();
+        finish(W().cmdStartUpdate_Click());
+        QVERIFY(writeWholeFile(rig.env.appDir() + "/cvman.xsl", "<xsl:stylesheet"));
+        iXMLIndex = 9;
+        W().bUpdateNow = true;
+        EngineRig::ticks(1);
+        QVERIFY(rig.ftp.requests().contains("DELETE /corvisent cvman0.html"));
+        QVERIFY(!rig.ftp.files().contains("/corvisent/cvman0.html"));
     }
 
     // A stylesheet that never ends its page, or whose page outgrows any memory: the render is

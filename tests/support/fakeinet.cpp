@@ -86,10 +86,10 @@ void FakeFtpServer::end(Session* s) {
 }
 
 void FakeFtpServer::begin(Session* s, const InetRequest& r, platform::InetBackend::Sink sink) {
-    static const char* const kNames[] = {"PWD", "CD", "LS", "LS -l", "MKDIR", "SEND", "QUIT", "NOOP"};
+    static const char* const kNames[] = {"PWD", "CD", "LS", "LS -l", "MKDIR", "SEND", "QUIT", "NOOP", "DELETE"};
     QString line = QLatin1String(kNames[r.kind]);
     if (r.kind != InetRequest::Quit) line += u' ' + absolute(r.dir);
-    if (r.kind == InetRequest::Mkdir || r.kind == InetRequest::Send) line += u' ' + r.name;
+    if (!r.name.isEmpty()) line += u' ' + r.name;
     m_requests << line;
     if (m_manual) {
         m_pending = s;
@@ -172,6 +172,9 @@ void FakeFtpServer::begin(Session* s, const InetRequest& r, platform::InetBacken
             names.sort();
             ok.info = QStringLiteral("226 Transfer complete.");
             ok.data = names.join(QStringLiteral("\r\n")).toUtf8();
+        } else if (r.kind == InetRequest::Delete) {
+            m_files.remove((dir == QLatin1String("/") ? dir : dir + u'/') + r.name);
+            ok.info = QStringLiteral("250 File removed.");
         } else if (r.kind == InetRequest::Noop) {
             ok.info = QStringLiteral("200 I successfully done nothin'.");
         } else {
