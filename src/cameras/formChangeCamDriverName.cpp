@@ -99,10 +99,10 @@ rt::Task<> formChangeCamDriverName::cmdChangeNameOk_Click() {
         const QString iniSection = modIni::kDeviceSetup + QStringLiteral("\\%1").arg(row);
         if (!modIni::ReadIni(iniSection, QStringLiteral("DeviceType"), QString()).isEmpty())
             modIni::WriteIni(iniSection, QStringLiteral("DeviceName"), name);
-        // Deleted while the camera is taken back, or connected or disconnected by someone else in
-        // the pause: the row is left as that left it.
-        const RowExchange exchange(row);
+        // Deleted, or connected or disconnected by someone else in the pause: the row is left as
+        // that left it. The first press's disconnect is a change of the row of its own.
         co_await setup.cmdConnectSensor_Click(row);
+        const RowExchange exchange(row);
         const QString left = rt::caption(setup.cmdConnectSensor[row]);
         const bool same = co_await exchange.pause(300);
         if (same && !RowIsBusy(row) && rt::caption(setup.cmdConnectSensor[row]) == left)
