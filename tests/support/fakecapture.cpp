@@ -54,8 +54,10 @@ public:
     }
     rt::Task<bool> stopRecording(int) override {
         if (m_path.isEmpty()) co_return false;
+        QByteArray head = QByteArray("RIFF\0\0\0\0AVI LIST\0\0\0\0hdrlavih", 28).leftJustified(52, '\0');
+        head[48] = m_cam->recordsNothing ? 0 : 1;
         QFile f(m_path);
-        const bool ok = f.open(QIODevice::WriteOnly) && f.write("RIFF\0\0\0\0AVI LIST", 16) == 16;
+        const bool ok = f.open(QIODevice::WriteOnly) && f.write(head) == head.size();
         m_cam->recordings << m_path;
         m_path.clear();
         co_return ok;
@@ -67,6 +69,10 @@ public:
         if (!formats().contains(format)) co_return false;
         m_size = format == QLatin1String("320x240") ? QSize(320, 240) : QSize(640, 480);
         co_return true;
+    }
+    rt::Task<bool> restart() override {
+        ++m_cam->restarts;
+        co_return !recording();
     }
     QString recordingFormat() const override { return QStringLiteral("VP8 video in AVI"); }
 

@@ -38,6 +38,8 @@ public:
     // Frames converted for the screen.
     int conversions = 0;
     QStringList recordings; // files recorded, in order
+    int restarts = 0;       // restarts of a running stream
+    bool recordsNothing = false; // its recordings are AVI heads of 0 frames
 
 private:
     QString m_description;
