@@ -254,12 +254,16 @@ rt::Task<bool> ezVidCap::stopRecording(int withinMs) {
     if (!m_stream || m_recordingFile.isEmpty()) co_return false;
     const QString file = std::exchange(m_recordingFile, QString());
     const QPointer<ezVidCap> self(this);
-    const std::shared_ptr<platform::CaptureStream> stream = m_stream;
+    std::shared_ptr<platform::CaptureStream> stream = m_stream;
     const bool complete = co_await completeRecording(stream, file, withinMs, m_driverName);
     if (!complete) {
-        // A recorder that delivered nothing may stay so until its camera starts again: the
-        // camera is restarted now, before its next recording.
-        if (self && m_stream == stream && !stream->recording() && !rt::QuitRequested()) co_await stream->restart();
+        // A camera whose recording got nothing may deliver nothing until it starts anew (after a
+        // spell short of CPU its stream stopped for good, and a stop and start of the camera in
+        // the same session did not bring it back): it is attached again now, before its next
+        // recording, once its stream of before is let go.
+        const bool again = self && m_stream == stream && !stream->recording() && !rt::QuitRequested();
+        stream.reset();
+        if (again) co_await setDriverindex(m_driverIndex);
         co_return false;
     }
     if (!self) {

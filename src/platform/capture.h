@@ -52,9 +52,6 @@ public:
     // Restarts the camera with one of formats() and waits for its first picture; false when it
     // cannot.
     virtual rt::Task<bool> setFormat(QString format) = 0;
-    // Stops and starts the camera at its picture size and waits for its first picture; false when
-    // none came.
-    virtual rt::Task<bool> restart() = 0;
     // The codec and container recordings are written with.
     virtual QString recordingFormat() const = 0;
 

@@ -255,12 +255,6 @@ public:
         if (pick.isNull() || recording()) co_return false;
         m_camera.stop();
         m_camera.setCameraFormat(pick);
-        co_return co_await restart();
-    }
-
-    rt::Task<bool> restart() override {
-        if (recording()) co_return false;
-        m_camera.stop();
         m_frame = QVideoFrame();
         const int before = m_frames;
         m_camera.start();

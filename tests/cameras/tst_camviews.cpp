@@ -379,7 +379,7 @@ private slots:
         finish(S().timerCamEvent_Timer(4));
         QCOMPARE(QDir(rig.env.appDir() + "/capturefiles").entryList(QDir::Files), files);
         QVERIFY(rig.boxes->prompts().contains("No recording of the camera \"Cam B\" was kept: the camera delivered no picture."));
-        QCOMPARE(rig.cams.camera(1).restarts, 1);
+        QCOMPARE(rig.cams.camera(1).starts.size(), 2);
     }
 
     // Renaming a camera names it everywhere, stores it and connects the camera again; a position

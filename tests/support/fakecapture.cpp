@@ -70,10 +70,6 @@ public:
         m_size = format == QLatin1String("320x240") ? QSize(320, 240) : QSize(640, 480);
         co_return true;
     }
-    rt::Task<bool> restart() override {
-        ++m_cam->restarts;
-        co_return !recording();
-    }
     QString recordingFormat() const override { return QStringLiteral("VP8 video in AVI"); }
 
 private:

@@ -38,7 +38,6 @@ public:
     // Frames converted for the screen.
     int conversions = 0;
     QStringList recordings; // files recorded, in order
-    int restarts = 0;       // restarts of a running stream
     bool recordsNothing = false; // its recordings are AVI heads of 0 frames
 
 private:
