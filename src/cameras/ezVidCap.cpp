@@ -257,10 +257,12 @@ rt::Task<bool> ezVidCap::stopRecording(int withinMs) {
     std::shared_ptr<platform::CaptureStream> stream = m_stream;
     const bool complete = co_await completeRecording(stream, file, withinMs, m_driverName);
     if (!complete) {
-        // A camera whose recording got nothing may deliver nothing until it starts anew (after a
-        // spell short of CPU its stream stopped for good, and a stop and start of the camera in
-        // the same session did not bring it back): it is attached again now, before its next
-        // recording, once its stream of before is let go.
+        // A recording that got nothing leaves a camera that delivers nothing until it starts anew:
+        // the recorder joins the running camera's pipeline before its encoder runs, and a frame
+        // that comes in between (likely when CPU is short) is refused as flushing, which stops the
+        // camera's source for good without a word; a stop and start of the camera in the same
+        // session does not bring it back. So it is attached again now, before its next recording,
+        // once its stream of before is let go.
         const bool again = self && m_stream == stream && !stream->recording() && !rt::QuitRequested();
         stream.reset();
         if (again) co_await setDriverindex(m_driverIndex);

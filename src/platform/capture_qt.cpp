@@ -192,8 +192,7 @@ public:
     // The first frame that arrives after the request, at the camera's size: the picture of the
     // moment asked for. Not Qt's image capture: its branch of the pipeline ends in a JPEG muxer of
     // GStreamer's "bad" plugins, and where that is missing the branch passes one picture and is
-    // stuck from then on (every later still waited out its bound, and on a single busy core the
-    // recorder then received no frame either).
+    // stuck from then on (every later still waited out its bound).
     rt::Task<QImage> captureStill() override {
         const int before = m_frames;
         const bool fresh = co_await rt::UntilReal([this, before] { return m_frames > before; }, kStillMs);
