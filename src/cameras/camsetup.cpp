@@ -49,6 +49,8 @@ rt::Task<bool> AttachCamera(ezVidCap* view, int driver, const QString& driverNam
 bool SummaryShowsCamera() { return !rt::visible(CorvisentMain::instance().frameSummaryVidContainer); }
 
 void ReportCameraNotStarted(const QString& camera, const QString& driverName, const QString& why) {
+    // Once the program is asked to end, a start is not waited for: that is no failure of the camera.
+    if (rt::QuitRequested()) return;
     rt::MsgBox(QStringLiteral("The camera \"%1\" (%2) could not be connected: %3.\r%4")
                    .arg(camera, driverName, why, kConnectAdvice));
 }

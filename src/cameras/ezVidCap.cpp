@@ -76,19 +76,27 @@ QStringList& completing() {
     return *files;
 }
 
-// Ends a recording and completes its file; a recording that did not complete leaves no file.
-rt::Task<bool> completeRecording(std::shared_ptr<platform::CaptureStream> stream, QString file, int withinMs) {
+// Ends a recording and completes its file; a recording that did not complete, or holds no frame,
+// leaves no file. A recording of no frame is said, naming the camera (unless camera is empty).
+rt::Task<bool> completeRecording(std::shared_ptr<platform::CaptureStream> stream, QString file, int withinMs,
+                                 QString camera) {
     completing().append(file);
-    const bool complete = co_await stream->stopRecording(withinMs);
+    const bool stopped = co_await stream->stopRecording(withinMs);
+    const bool framed = stopped && platform::aviFrameCount(file) != 0;
     completing().removeOne(file);
-    if (!complete) QFile::remove(file);
-    co_return complete;
+    if (!framed) QFile::remove(file);
+    if (stopped && !framed && !camera.isEmpty())
+        rt::MsgBox(QStringLiteral("No recording of the camera \"%1\" was kept: the camera delivered no picture.").arg(camera),
+                   rt::vbInformation);
+    co_return framed;
 }
 
 // A recording whose control let its camera go (or is gone) is completed apart from the control:
 // kept under a capture file name of its own, or left out.
-rt::Task<> completeApart(std::shared_ptr<platform::CaptureStream> stream, QString file, bool keep) {
-    const bool complete = co_await completeRecording(std::move(stream), file, platform::kRecordingFinishMs);
+rt::Task<> completeApart(std::shared_ptr<platform::CaptureStream> stream, QString file, bool keep, QString camera) {
+    // Built before the co_await: the compiler destroys a string made inside one twice.
+    const QString sayAs = keep ? camera : QString();
+    const bool complete = co_await completeRecording(std::move(stream), file, platform::kRecordingFinishMs, sayAs);
     if (!complete) co_return;
     if (!keep || !QFile::rename(file, modSupport::NewCaptureFile(QStringLiteral(".avi")))) QFile::remove(file);
 }
@@ -103,7 +111,7 @@ ezVidCap::ezVidCap(QWidget* parent) : QWidget(parent) {
 ezVidCap::~ezVidCap() {
     // The program's end has kept its recordings already; a control destroyed otherwise while it
     // records leaves nothing behind.
-    if (m_stream && !m_recordingFile.isEmpty()) completeApart(m_stream, std::exchange(m_recordingFile, QString()), false);
+    if (m_stream && !m_recordingFile.isEmpty()) completeApart(m_stream, std::exchange(m_recordingFile, QString()), false, QString());
     release();
     if (!m_recordedFile.isEmpty()) QFile::remove(m_recordedFile);
 }
@@ -173,7 +181,8 @@ void ezVidCap::release() {
         // A recording that runs when the camera goes (disconnected, unplugged or moved to another
         // view) is completed and kept under a name of its own; one that recorded nothing leaves no
         // file. The camera runs on until its file is complete.
-        if (!m_recordingFile.isEmpty()) completeApart(m_stream, std::exchange(m_recordingFile, QString()), true);
+        if (!m_recordingFile.isEmpty())
+            completeApart(m_stream, std::exchange(m_recordingFile, QString()), true, m_driverName);
     }
     m_stream.reset();
     if (!m_driverId.isEmpty() && holders().value(m_driverId) == this) holders().remove(m_driverId);
@@ -245,8 +254,20 @@ rt::Task<bool> ezVidCap::stopRecording(int withinMs) {
     if (!m_stream || m_recordingFile.isEmpty()) co_return false;
     const QString file = std::exchange(m_recordingFile, QString());
     const QPointer<ezVidCap> self(this);
-    const bool complete = co_await completeRecording(m_stream, file, withinMs);
-    if (!complete) co_return false;
+    std::shared_ptr<platform::CaptureStream> stream = m_stream;
+    const bool complete = co_await completeRecording(stream, file, withinMs, m_driverName);
+    if (!complete) {
+        // A recording that got nothing leaves a camera that delivers nothing until it starts anew:
+        // the recorder joins the running camera's pipeline before its encoder runs, and a frame
+        // that comes in between (likely when CPU is short) is refused as flushing, which stops the
+        // camera's source for good without a word; a stop and start of the camera in the same
+        // session does not bring it back. So it is attached again now, before its next recording,
+        // once its stream of before is let go.
+        const bool again = self && m_stream == stream && !stream->recording() && !rt::QuitRequested();
+        stream.reset();
+        if (again) co_await setDriverindex(m_driverIndex);
+        co_return false;
+    }
     if (!self) {
         QFile::remove(file);
         co_return false;
@@ -299,14 +320,23 @@ rt::Task<> ezVidCap::showFormatDialog() {
     const QString size = answer->trimmed();
     const std::shared_ptr<platform::CaptureStream> stream = m_stream;
     const QPointer<ezVidCap> self(this);
+    const bool offered = sizes.contains(size);
+    const bool recording = stream->recording();
     bool changed = false;
-    if (sizes.contains(size)) changed = co_await stream->setFormat(size);
+    if (offered && !recording) changed = co_await stream->setFormat(size);
     if (!self) co_return;
-    if (!changed)
-        rt::MsgBox(QStringLiteral("The camera does not offer the picture size %1.").arg(size), rt::vbInformation,
-                   QStringLiteral("Video Format"));
-    else
+    if (changed) {
         chosenFormats().insert(m_driverName, size);
+        co_return;
+    }
+    // Why the size is refused: not one of the camera's, a recording under way (the camera cannot
+    // restart then), or no picture at the new size.
+    const QString why =
+        !offered   ? QStringLiteral("The camera does not offer the picture size %1.").arg(size)
+        : recording ? QStringLiteral("The picture size cannot be changed while the camera records. Please try again "
+                                     "once the recording has ended.")
+                    : QStringLiteral("The camera sent no picture at the picture size %1.").arg(size);
+    rt::MsgBox(why, rt::vbInformation, QStringLiteral("Video Format"));
 }
 
 void ezVidCap::showCompressorDialog() {

@@ -36,7 +36,8 @@ public:
     // The newest frame as an image that fits size (aspect kept); a null image before the first
     // frame. The frame is converted only here, so frames nobody asks for cost nothing.
     virtual QImage frameImage(const QSize& fit) = 0;
-    // A still picture at the camera's size; a null image when none could be taken.
+    // A still picture at the camera's size, from the first frame after the request; a null image
+    // when no frame came within the still's bound.
     virtual rt::Task<QImage> captureStill() = 0;
     // Starts recording into path (an AVI file); false when the recording cannot start.
     virtual bool startRecording(const QString& path) = 0;
@@ -84,5 +85,8 @@ CaptureBackend& captureBackend();
 // The driver a control attaches to: the one whose description is name (the one at index when
 // several share it); without a name the one at index; -1 when there is none.
 int resolveCaptureDriver(const QList<CaptureDriver>& drivers, int index, const QString& name);
+
+// The frames an AVI file holds, as its main header counts them; -1 when it is no AVI file.
+int aviFrameCount(const QString& path);
 
 } // namespace platform

@@ -1,19 +1,19 @@
 // The real cameras through Qt Multimedia: the devices it lists are the capture drivers; a running
-// camera feeds a video sink (frames are kept as they come and converted only when asked), a still
-// capture and a recorder.
+// camera feeds a video sink (frames are kept as they come and converted only when asked; stills
+// are taken from them) and a recorder.
 #include <QCamera>
 #include <QCameraDevice>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageCapture>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaFormat>
 #include <QMediaRecorder>
 #include <QUrl>
+#include <QtEndian>
 #include <QVarLengthArray>
 #include <QVideoFrame>
 #include <QVideoSink>
-#include <optional>
 
 #include "platform/capture.h"
 #include "runtime/task.h"
@@ -153,7 +153,6 @@ public:
         m_camera.stop();
         m_session.setCamera(nullptr);
         m_session.setRecorder(nullptr);
-        m_session.setImageCapture(nullptr);
         m_session.setVideoSink(nullptr);
     }
 
@@ -164,7 +163,6 @@ public:
         const QCameraFormat f = formatFor(m_device, profile);
         if (!f.isNull()) m_camera.setCameraFormat(f);
         m_session.setVideoSink(&m_sink);
-        m_session.setImageCapture(&m_still);
         m_session.setRecorder(&m_recorder);
         m_session.setCamera(&m_camera);
         m_camera.start();
@@ -191,29 +189,14 @@ public:
         return image.scaled(fit, Qt::KeepAspectRatio, Qt::FastTransformation);
     }
 
+    // The first frame that arrives after the request, at the camera's size: the picture of the
+    // moment asked for. Not Qt's image capture: its branch of the pipeline ends in a JPEG muxer of
+    // GStreamer's "bad" plugins, and where that is missing the branch passes one picture and is
+    // stuck from then on (every later still waited out its bound).
     rt::Task<QImage> captureStill() override {
-        QImage still;
-        if (m_still.isReadyForCapture()) {
-            const int id = m_still.capture();
-            // Kept apart from the stream's frame: the connections below may outlive this wait.
-            auto taken = std::make_shared<std::optional<QImage>>();
-            QMetaObject::Connection c1 = QObject::connect(&m_still, &QImageCapture::imageCaptured, this,
-                                                          [id, taken](int got, const QImage& image) {
-                                                              if (got == id) *taken = image;
-                                                          });
-            QMetaObject::Connection c2 = QObject::connect(
-                &m_still, &QImageCapture::errorOccurred, this, [id, taken](int got, QImageCapture::Error, const QString&) {
-                    if (got == id && !taken->has_value()) *taken = QImage();
-                });
-            const std::optional<QImage>* got = taken.get(); // see rt::Until on captures
-            if (id >= 0) co_await rt::UntilReal([got] { return got->has_value(); }, kStillMs);
-            QObject::disconnect(c1);
-            QObject::disconnect(c2);
-            still = taken->value_or(QImage());
-        }
-        // The still element may be missing or slow: the newest frame is the picture then.
-        if (still.isNull() && m_frame.isValid()) still = m_frame.toImage();
-        co_return still;
+        const int before = m_frames;
+        const bool fresh = co_await rt::UntilReal([this, before] { return m_frames > before; }, kStillMs);
+        co_return fresh ? frameImage(QSize()) : QImage();
     }
 
     bool startRecording(const QString& path) override {
@@ -285,7 +268,6 @@ private:
     QCamera m_camera;
     QMediaCaptureSession m_session;
     QVideoSink m_sink;
-    QImageCapture m_still;
     QMediaRecorder m_recorder;
     QVideoFrame m_frame;
     int m_frames = 0;
@@ -342,6 +324,17 @@ int resolveCaptureDriver(const QList<CaptureDriver>& drivers, int index, const Q
         return -1;
     }
     return (index >= 0 && index < drivers.size()) ? index : -1;
+}
+
+int aviFrameCount(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    // RIFF "AVI " with the main header (avih) first in its header list; the total frame count is
+    // its fifth field.
+    const QByteArray head = file.read(52);
+    if (head.size() < 52 || !head.startsWith("RIFF") || head.mid(8, 4) != "AVI " || head.mid(24, 4) != "avih")
+        return -1;
+    return int(qFromLittleEndian<quint32>(head.constData() + 48));
 }
 
 } // namespace platform

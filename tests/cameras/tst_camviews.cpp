@@ -183,12 +183,20 @@ private slots:
         QCOMPARE(rig.boxes->prompts().size(), 1);
     }
 
-    // The picture size chosen for a camera is kept when it comes back after an unplug.
+    // The picture size chosen for a camera (not while it records) is kept when it comes back
+    // after an unplug.
     void replugKeepsTheChosenSize() {
         CamRig rig;
         rig.camera(1, "Door", 1, 1, "Cam B");
         rig.load();
         rig.press(1);
+        QVERIFY(M().ezVidCap1[1]->startRecording()); // no new size while it records, and why
+        rig.boxes->queue(QStringLiteral("320x240"));
+        finish(M().ezVidCap1[1]->showFormatDialog());
+        QCOMPARE(rig.boxes->prompts().last(), QStringLiteral("The picture size cannot be changed while the camera "
+                                                             "records. Please try again once the recording has ended."));
+        finish(M().ezVidCap1[1]->stopRecording());
+        rig.boxes->clear();
         rig.boxes->queue(QStringLiteral("320x240"));
         finish(M().ezVidCap1[1]->showFormatDialog());
         rig.cams.unplug("Cam B");
@@ -383,7 +391,8 @@ private slots:
         QVERIFY(M().ezVidCap1[0]->display() && M().ezVidCap1[0]->captureOption(3) && !M().ezVidCap1[0]->captureOption(1));
     }
 
-    // An event recording ends when its position's timer fires, and is saved from that position.
+    // An event recording ends when its position's timer fires, and is saved from that position;
+    // one of no frame is not.
     void eventRecordingEndsWithItsTimer() {
         CamRig rig;
         rig.camera(7, "Door", 4, 1, "Cam B");
@@ -405,6 +414,12 @@ private slots:
         QVERIFY2(named >= start && named <= rt::Clock::now(), qPrintable(files[0]));
         QCOMPARE(rig.cams.camera(1).recordings.size(), 1);
         QVERIFY(M().ezVidCap1[4]->display() && !M().ezVidCap1[4]->recording());
+        rig.cams.camera(1).recordsNothing = true; // not kept, said, and the camera restarted
+        QVERIFY(M().ezVidCap1[4]->startRecording());
+        finish(S().timerCamEvent_Timer(4));
+        QCOMPARE(QDir(rig.env.appDir() + "/capturefiles").entryList(QDir::Files), files);
+        QVERIFY(rig.boxes->prompts().contains("No recording of the camera \"Cam B\" was kept: the camera delivered no picture."));
+        QCOMPARE(rig.cams.camera(1).starts.size(), 2);
     }
 
     // Renaming a camera names it everywhere, stores it and connects the camera again; a position

@@ -42,7 +42,8 @@ private slots:
         QCOMPARE(ezVidCap::driverDescription(2), QString());
     }
 
-    // A live camera paints, gives a still picture as a BMP of its size, and is released.
+    // A live camera paints, gives a still picture as a BMP of its size (each still a frame of its
+    // moment: few frames pass while it is taken), and is released.
     void liveCameraGivesABitmapSnapshot() {
         modSupport::SetCamResolution(1, "2");
         ezVidCap view;
@@ -70,6 +71,11 @@ private slots:
             const QColor b = image.pixelColor((2 * bar + 1) * image.width() / 14, image.height() / 3);
             QVERIFY2(qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 40,
                      qPrintable(a.name() + " " + b.name()));
+        }
+        for (int still = 2; still <= 3; ++still) {
+            const int shown = view.framesShown();
+            QVERIFY(finish(view.captureStill()));
+            QVERIFY2(view.framesShown() - shown < 10, qPrintable(QString::number(view.framesShown() - shown)));
         }
         // One control at a time holds a camera.
         ezVidCap other;

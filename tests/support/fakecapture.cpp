@@ -54,8 +54,10 @@ public:
     }
     rt::Task<bool> stopRecording(int) override {
         if (m_path.isEmpty()) co_return false;
+        QByteArray head = QByteArray("RIFF\0\0\0\0AVI LIST\0\0\0\0hdrlavih", 28).leftJustified(52, '\0');
+        head[48] = m_cam->recordsNothing ? 0 : 1;
         QFile f(m_path);
-        const bool ok = f.open(QIODevice::WriteOnly) && f.write("RIFF\0\0\0\0AVI LIST", 16) == 16;
+        const bool ok = f.open(QIODevice::WriteOnly) && f.write(head) == head.size();
         m_cam->recordings << m_path;
         m_path.clear();
         co_return ok;

@@ -38,6 +38,7 @@ public:
     // Frames converted for the screen.
     int conversions = 0;
     QStringList recordings; // files recorded, in order
+    bool recordsNothing = false; // its recordings are AVI heads of 0 frames
 
 private:
     QString m_description;
