@@ -16,13 +16,15 @@
 // functions or member functions (never as lambdas that capture: the lambda is gone when the
 // exchange resumes), and pass what must outlive the caller by value.
 //
-// Never co_await inside the condition of an if, while or for: the compiler in use (GCC 12)
+// Never co_await inside the condition of an if, while, for or switch: the compiler in use (GCC 12)
 // resumes such a coroutine into a broken frame. Take the result into a local first:
 //     const bool same = co_await exchange.pause(200);
 //     if (!same) co_return;
 // It also destroys a lambda or a braced aggregate written inside a co_await statement twice: such a
 // lambda captures only this, pointers, plain numbers or references (keep a string or a shared
-// object in a local and capture a pointer to it), and no aggregate is built there.
+// object in a local and capture a pointer to it), and no aggregate is built there. The same was
+// seen with a string chosen by ?: as an argument there: build such a value in a local first.
+// tests/tools/coawait_rules.py and Condition below check what can be checked.
 namespace rt {
 
 template <typename T = void>
