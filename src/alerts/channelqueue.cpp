@@ -1,10 +1,10 @@
 #include "alerts/channelqueue.h"
 
 #include <QTimer>
-#include <algorithm>
 #include <deque>
 #include <memory>
 
+#include "runtime/bound.h"
 #include "runtime/clock.h"
 #include "runtime/msgbox.h"
 
@@ -99,12 +99,11 @@ bool Ask(Channel channel) {
     if (int(q.waiting.size()) >= kLimit) {
         ++q.dropped;
         const auto repeats = [](const Channel& c) { return c.repeat && c.repeat(); };
-        auto drop = std::find_if(q.waiting.begin(), q.waiting.end(), repeats);
-        if (drop == q.waiting.end() && repeats(channel)) {
+        const auto drop = rt::EntryToDrop(q.waiting, repeats(channel), repeats);
+        if (drop == q.waiting.end()) {
             if (channel.dropped) channel.dropped(DropReason::QueueFull);
             return false;
         }
-        if (drop == q.waiting.end()) drop = q.waiting.begin();
         const Channel going = std::move(*drop);
         q.waiting.erase(drop);
         if (going.dropped) going.dropped(DropReason::QueueFull);

@@ -153,13 +153,14 @@ void QueueMail(const QString& text, int kind, int row, int /*slot*/, int backToN
     const QString subject = mail->subject;
     const QString sensor = QStringLiteral("%1 %2").arg(row).arg(kind);
     const bool alert = backToNormal != 1;
-    alertqueue::Channel channel = handOver(*mail, [to, subject, onFailed, sensor, alert](bool sent, const QString& why) {
-        if (sent) return;
-        // An alert the mail program did not take is not one a later alert repeats.
-        if (alert) alertHandedOff().remove(sensor);
-        formEmailAlertSetup::instance().MailNotSent(to, subject, why);
-        if (onFailed) onFailed();
-    });
+    alertqueue::Channel channel =
+        handOver(*mail, [to, subject, onFailed, sensor, alert](bool sent, const QString& why) {
+            if (sent) return;
+            // An alert the mail program did not take is not one a later alert repeats.
+            if (alert) alertHandedOff().remove(sensor);
+            formEmailAlertSetup::instance().MailNotSent(to, subject, why);
+            if (onFailed) onFailed();
+        });
     // Handed off from its start: while a slow mail program takes the alert, the same alert asked
     // again is a repeat. An all-clear is never one.
     channel.start = [start = std::move(channel.start), sensor, alert](std::function<void()> over) {

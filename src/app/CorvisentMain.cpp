@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -686,8 +686,9 @@ void CorvisentMain::lblSensor1_MouseDown(int row, int button, int /*shift*/, int
         // showing only.
         if (RowInExchange(row) && mnuPopupSetProximityMode->isEnabled()) {
             mnuPopupSetProximityMode->setEnabled(false);
-            connect(mnuPopUp, &QMenu::aboutToHide, this, [this] { mnuPopupSetProximityMode->setEnabled(true); },
-                    Qt::SingleShotConnection);
+            connect(
+                mnuPopUp, &QMenu::aboutToHide, this, [this] { mnuPopupSetProximityMode->setEnabled(true); },
+                Qt::SingleShotConnection);
         }
         if (!off)
             mnuPopupSetProximityMode->setText(iProxMode[row] == 1 ? QStringLiteral("Set to Distance mode")

@@ -52,7 +52,7 @@ rt::Task<bool> movesOver() {
 // its row was disconnected meanwhile or the program is ending.
 rt::Task<bool> attachMoved(ezVidCap* view, int pos, int drv, QString name, RowExchange camera) {
     const bool started = co_await AttachCamera(view, drv, name);
-    if (!started && camera.same() && !rt::QuitRequested())
+    if (!started && camera.same())
         ReportCameraNotStarted(rt::caption(CorvisentMain::instance().lblCamDeviceName[pos]), name,
                                view->lastError());
     co_return started;

@@ -22,6 +22,7 @@
 #include "app/systray.h"
 #include "cameras/camdrivers.h"
 #include "cameras/ezVidCap.h"
+#include "devices/formAddDevice.h"
 #include "platform/ini.h"
 #include "platform/mscomm.h"
 #include "platform/registry.h"
@@ -42,7 +43,6 @@
 #include "settings/modRegistry.h"
 #include "settings/modSupport.h"
 #include "settings/setupkeys.h"
-#include "devices/formAddDevice.h"
 #include "setup/formSensorSetup.h"
 
 using namespace modSupport;

@@ -86,17 +86,21 @@ rt::Task<bool> completeRecording(std::shared_ptr<platform::CaptureStream> stream
     completing().removeOne(file);
     if (!framed) QFile::remove(file);
     if (stopped && !framed && !camera.isEmpty())
-        rt::MsgBox(QStringLiteral("No recording of the camera \"%1\" was kept: the camera delivered no picture.").arg(camera),
-                   rt::vbInformation);
+        rt::MsgBox(
+            QStringLiteral("No recording of the camera \"%1\" was kept: the camera delivered no picture.")
+                .arg(camera),
+            rt::vbInformation);
     co_return framed;
 }
 
 // A recording whose control let its camera go (or is gone) is completed apart from the control:
 // kept under a capture file name of its own, or left out.
-rt::Task<> completeApart(std::shared_ptr<platform::CaptureStream> stream, QString file, bool keep, QString camera) {
+rt::Task<> completeApart(std::shared_ptr<platform::CaptureStream> stream, QString file, bool keep,
+                         QString camera) {
     // Built before the co_await: the compiler destroys a string made inside one twice.
     const QString sayAs = keep ? camera : QString();
-    const bool complete = co_await completeRecording(std::move(stream), file, platform::kRecordingFinishMs, sayAs);
+    const bool complete =
+        co_await completeRecording(std::move(stream), file, platform::kRecordingFinishMs, sayAs);
     if (!complete) co_return;
     if (!keep || !QFile::rename(file, modSupport::NewCaptureFile(QStringLiteral(".avi")))) QFile::remove(file);
 }
@@ -111,7 +115,8 @@ ezVidCap::ezVidCap(QWidget* parent) : QWidget(parent) {
 ezVidCap::~ezVidCap() {
     // The program's end has kept its recordings already; a control destroyed otherwise while it
     // records leaves nothing behind.
-    if (m_stream && !m_recordingFile.isEmpty()) completeApart(m_stream, std::exchange(m_recordingFile, QString()), false, QString());
+    if (m_stream && !m_recordingFile.isEmpty())
+        completeApart(m_stream, std::exchange(m_recordingFile, QString()), false, QString());
     release();
     if (!m_recordedFile.isEmpty()) QFile::remove(m_recordedFile);
 }
@@ -332,10 +337,11 @@ rt::Task<> ezVidCap::showFormatDialog() {
     // Why the size is refused: not one of the camera's, a recording under way (the camera cannot
     // restart then), or no picture at the new size.
     const QString why =
-        !offered   ? QStringLiteral("The camera does not offer the picture size %1.").arg(size)
-        : recording ? QStringLiteral("The picture size cannot be changed while the camera records. Please try again "
-                                     "once the recording has ended.")
-                    : QStringLiteral("The camera sent no picture at the picture size %1.").arg(size);
+        !offered ? QStringLiteral("The camera does not offer the picture size %1.").arg(size)
+        : recording
+            ? QStringLiteral("The picture size cannot be changed while the camera records. Please try again "
+                             "once the recording has ended.")
+            : QStringLiteral("The camera sent no picture at the picture size %1.").arg(size);
     rt::MsgBox(why, rt::vbInformation, QStringLiteral("Video Format"));
 }
 

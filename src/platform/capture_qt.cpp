@@ -10,10 +10,10 @@
 #include <QMediaFormat>
 #include <QMediaRecorder>
 #include <QUrl>
-#include <QtEndian>
 #include <QVarLengthArray>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QtEndian>
 
 #include "platform/capture.h"
 #include "runtime/task.h"

@@ -1,11 +1,11 @@
 #include "platform/smtp.h"
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <tuple>
 #include <curl/curl.h>
 
 #include "platform/mailtext.h"
+#include "runtime/bound.h"
 #include "runtime/clock.h"
 
 namespace platform {
@@ -214,12 +214,12 @@ void SmtpControl::SendEmail() {
         bool keep = true;
         if (int(m_queue.size()) >= kQueueLimit) {
             droppedCount = ++m_dropped;
-            auto drop = std::find_if(m_queue.begin(), m_queue.end(), [this](const auto& job) { return repeats(job.first); });
-            if (drop == m_queue.end() && repeats(mail)) {
+            const auto drop = rt::EntryToDrop(m_queue, repeats(mail),
+                                              [this](const auto& job) { return repeats(job.first); });
+            if (drop == m_queue.end()) {
                 keep = false;
                 dropped = std::move(mail);
             } else {
-                if (drop == m_queue.end()) drop = m_queue.begin();
                 dropped = std::move(drop->first);
                 m_queue.erase(drop);
                 --m_pending;

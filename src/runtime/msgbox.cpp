@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHash>
 #include <QInputDialog>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QHash>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>

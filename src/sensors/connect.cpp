@@ -106,14 +106,15 @@ QString withoutQuestionMarks(const QString& reply) {
     return rt::Replace(reply, QStringLiteral("?"), QString());
 }
 
-// The messages for a reply from another kind of device.
-void reportOtherDevice(const SensorKind& kind, const QString& reply) {
+// The messages for a reply from another kind of device at the row.
+void reportOtherDevice(int row, const SensorKind& kind, const QString& reply) {
+    const QString title = SensorBoxTitle(row);
     if (!kind.notThisKind) {
-        rt::MsgBox(QStringLiteral("Device appears to be a ") + reply, kind.appearsStyle);
+        rt::MsgBox(QStringLiteral("Device appears to be a ") + reply, kind.appearsStyle, title);
         return;
     }
-    rt::MsgBox(QLatin1String(kind.notThisKind));
-    rt::MsgBox(QStringLiteral("Device string returned: ") + withoutQuestionMarks(reply));
+    rt::MsgBox(QLatin1String(kind.notThisKind), rt::vbOKOnly, title);
+    rt::MsgBox(QStringLiteral("Device string returned: ") + withoutQuestionMarks(reply), rt::vbOKOnly, title);
 }
 
 QString temperatureUnit() {
@@ -357,7 +358,7 @@ std::optional<Outcome> uncoverSlots(int row, int kind, int& k, int& t, int& h) {
         // The temperature half is logged and read under the next row: any other row there
         // would share its log file and readings with this sensor.
         if (!ComboPairAt(row)) {
-            rt::MsgBox(kComboOrderMessage, rt::vbExclamation);
+            rt::MsgBox(kComboOrderMessage, rt::vbExclamation, SensorBoxTitle(row));
             return Outcome::Failure;
         }
         Ctl(w.lblSensorReading, row)->show();
@@ -371,7 +372,7 @@ std::optional<Outcome> uncoverSlots(int row, int kind, int& k, int& t, int& h) {
         return std::nullopt;
     }
     if (kind == typeCameraUnnamed) return Outcome::Failure;
-    rt::MsgBox(QStringLiteral("Device not found."), rt::vbInformation);
+    rt::MsgBox(QStringLiteral("Device not found."), rt::vbInformation, SensorBoxTitle(row));
     return Outcome::End;
 }
 
@@ -383,7 +384,7 @@ MSCommControl* openRowPort(int row, const SensorKind& kind) {
     const int comNumber = rt::CInt(Ctl(SensorSetupControls::instance().txtDeviceComNumber, row)->text());
     if (polled) rt::setFontSize(Ctl(w.lblMeasure, row), 14);
     if (port->portOpen()) {
-        rt::MsgBox(QStringLiteral("Port already open"));
+        rt::MsgBox(QStringLiteral("Port already open"), rt::vbOKOnly, SensorBoxTitle(row));
         return nullptr;
     }
     port->setCommPort(comNumber);
@@ -392,7 +393,7 @@ MSCommControl* openRowPort(int row, const SensorKind& kind) {
     if (kind.reporting == Reporting::Stream) ResetStreamInput(row);
     if (!polled) setPortOpenMark(row, kind.code);
     if (!port->portOpen()) {
-        if (polled) rt::MsgBox(QStringLiteral("Port open wasn't true"));
+        if (polled) rt::MsgBox(QStringLiteral("Port open wasn't true"), rt::vbOKOnly, SensorBoxTitle(row));
         return nullptr;
     }
     if (kind.dropsInputOnOpen && port->inBufferCount() >= 1) port->input();
@@ -411,7 +412,7 @@ Outcome acceptEventSensor(int row, const SensorKind& kind, int k, const QString&
     CorvisentMainControls& w = CorvisentMainControls::instance();
     SensorSetupControls& setup = SensorSetupControls::instance();
     if (!Identifies(kind, reply)) {
-        reportOtherDevice(kind, reply);
+        reportOtherDevice(row, kind, reply);
         backToConnect(row);
         return Outcome::Failure;
     }
@@ -437,14 +438,15 @@ Outcome acceptEventSensor(int row, const SensorKind& kind, int k, const QString&
 Outcome acceptPolledSensor(int row, const SensorKind& kind, int k, int t, int h, const QString& reply) {
     SensorSetupControls& setup = SensorSetupControls::instance();
     if (kind.removedOn && reply.contains(QLatin1String(kind.removedOn))) {
-        rt::MsgBox(QStringLiteral("Warning: Device appears to be a ") + reply, rt::vbInformation);
+        rt::MsgBox(QStringLiteral("Warning: Device appears to be a ") + reply, rt::vbInformation,
+                   SensorBoxTitle(row));
         setConnectCaption(row, "Connect");
         CloseRowPorts(row);
         setup.cmdDeleteMe_Click(row);
         return Outcome::Removed;
     }
     if (!Identifies(kind, reply)) {
-        reportOtherDevice(kind, reply);
+        reportOtherDevice(row, kind, reply);
         setConnectCaption(row, "Connect");
         return Outcome::Failure;
     }
@@ -528,7 +530,7 @@ void connectError(int row, const QString& description, bool attended) {
     SensorSetupControls& setup = SensorSetupControls::instance();
     rt::MsgBox(
         QStringLiteral("Error: ") + description + QStringLiteral(".\r\n") +
-        QStringLiteral(" Please make sure sensor is connected and that you have the correct COM port."),
+            QStringLiteral(" Please make sure sensor is connected and that you have the correct COM port."),
         rt::vbOKOnly, SensorBoxTitle(row));
     try {
         if (description.contains(QLatin1String("Path not found"))) {

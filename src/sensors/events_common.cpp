@@ -214,7 +214,7 @@ void CorvisentMainControls::SensorPortLost(int row, MSCommControl* port) {
     // same port can be reported.
     DisconnectSensor(row, 1);
     rt::MsgBox(QStringLiteral("Sensor not responding: its device was removed.  Disconnecting sensor."),
-               rt::vbInformation);
+               rt::vbInformation, SensorBoxTitle(row));
 }
 
 namespace modSupport {

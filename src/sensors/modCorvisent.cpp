@@ -112,7 +112,8 @@ rt::Task<QString> newTakeCVReading(MSCommControl* port, int row, int kind) {
     try {
         CorvisentMainControls& w = CorvisentMainControls::instance();
         if (!need(port)->portOpen()) {
-            rt::MsgBox(QStringLiteral("Port is no longer open. In newTakeCVReading"), rt::vbOKOnly);
+            rt::MsgBox(QStringLiteral("Port is no longer open. In newTakeCVReading"), rt::vbOKOnly,
+                       modSupport::SensorBoxTitle(row));
             Ctl(w.Timer1, row)->setEnabled(false);
             co_return QString();
         }
@@ -153,7 +154,8 @@ rt::Task<QString> newTakeCVReading(MSCommControl* port, int row, int kind) {
         co_return ReadingOfReply(kind, text);
     } catch (const std::exception&) {
         if (!exchange.same()) co_return QString();
-        rt::MsgBox(QStringLiteral("Error in newTakeCVReading. TmpHoldString1 = ") + firstField);
+        rt::MsgBox(QStringLiteral("Error in newTakeCVReading. TmpHoldString1 = ") + firstField, rt::vbOKOnly,
+                   modSupport::SensorBoxTitle(row));
         co_return QStringLiteral("999");
     }
 }
@@ -194,7 +196,8 @@ rt::Task<QString> THRead(MSCommControl* port, int row) {
         QString temperature;
         const QString temperatureText = rt::fromBytes(temperatureReply);
         if (temperatureText.contains(kSensorError))
-            rt::MsgBox(QStringLiteral("Sensor Error: Received from sensor"), rt::vbOKOnly);
+            rt::MsgBox(QStringLiteral("Sensor Error: Received from sensor"), rt::vbOKOnly,
+                       modSupport::SensorBoxTitle(row));
         else
             temperature = ComboHalf(temperatureText);
 

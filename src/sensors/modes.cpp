@@ -159,8 +159,8 @@ private:
 // slot still shows that row.
 class ModeCaption {
 public:
-    ModeCaption(QPushButton* button, rt::CaptionFrame* cover, const RowExchange& exchange, const Table<11>& flag,
-                QString toEventMode, QString toStreaming)
+    ModeCaption(QPushButton* button, rt::CaptionFrame* cover, const RowExchange& exchange,
+                const Table<11>& flag, QString toEventMode, QString toStreaming)
         : m_button(button), m_cover(cover), m_exchange(exchange), m_flag(flag),
           m_toEventMode(std::move(toEventMode)), m_toStreaming(std::move(toStreaming)) {}
     ~ModeCaption() {
@@ -333,7 +333,7 @@ rt::Task<> CorvisentMainControls::cmdSetBumpSens_Click(int slot) {
     const RowCommand command(coverRow(frameACover, slot));
     if (!command.taken()) co_return;
     co_await rt::PassOver(tabSensitivity(cover, MSCommA, log, iBumpMode, modeButton, kBumpOn, kBumpOff,
-                                        [this, slot] { return SwitchBumpMode(slot); }));
+                                         [this, slot] { return SwitchBumpMode(slot); }));
 }
 
 rt::Task<> CorvisentMainControls::cmdSensD_Click(int slot) {

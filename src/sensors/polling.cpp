@@ -212,6 +212,6 @@ rt::Task<> CorvisentMainControls::Timer1_Timer(int row) {
         iMinuteCount[row] = 1;
     } catch (const std::exception&) {
         // A row that changed under the tick is no longer this tick's to report.
-        if (exchange.same()) rt::MsgBox(QStringLiteral("Timer1 Error."));
+        if (exchange.same()) rt::MsgBox(QStringLiteral("Timer1 Error."), rt::vbOKOnly, SensorBoxTitle(row));
     }
 }

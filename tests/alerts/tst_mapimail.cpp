@@ -13,8 +13,8 @@
 #include "app/CorvisentMain.h"
 #include "runtime/appdir.h"
 #include "runtime/clock.h"
-#include "runtime/msgbox.h"
 #include "runtime/controls.h"
+#include "runtime/msgbox.h"
 #include "support/boxes.h"
 #include "support/fakehandoff.h"
 #include "support/smtpserver.h"
@@ -194,8 +194,9 @@ private slots:
         QueueMail(QStringLiteral("85"), 1, 3, 1, 0);
         QVERIFY(QTest::qWaitFor([] { return alertqueue::Pending() == 0; }, 20000));
         QCOMPARE(handoff.messages().size(), 1 + alertqueue::kLimit);
-        QVERIFY(std::any_of(handoff.messages().begin(), handoff.messages().end(),
-                            [](const QByteArray& m) { return headerOf(m, "Subject") == "Sensor reading OK: 45"; }));
+        QVERIFY(std::any_of(handoff.messages().begin(), handoff.messages().end(), [](const QByteArray& m) {
+            return headerOf(m, "Subject") == "Sensor reading OK: 45";
+        }));
     }
 
     // A text that cannot be built (no such row) is reported and nothing is handed over.

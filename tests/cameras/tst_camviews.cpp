@@ -193,8 +193,9 @@ private slots:
         QVERIFY(M().ezVidCap1[1]->startRecording()); // no new size while it records, and why
         rig.boxes->queue(QStringLiteral("320x240"));
         finish(M().ezVidCap1[1]->showFormatDialog());
-        QCOMPARE(rig.boxes->prompts().last(), QStringLiteral("The picture size cannot be changed while the camera "
-                                                             "records. Please try again once the recording has ended."));
+        QCOMPARE(rig.boxes->prompts().last(),
+                 QStringLiteral("The picture size cannot be changed while the camera "
+                                "records. Please try again once the recording has ended."));
         finish(M().ezVidCap1[1]->stopRecording());
         rig.boxes->clear();
         rig.boxes->queue(QStringLiteral("320x240"));
@@ -418,7 +419,8 @@ private slots:
         QVERIFY(M().ezVidCap1[4]->startRecording());
         finish(S().timerCamEvent_Timer(4));
         QCOMPARE(QDir(rig.env.appDir() + "/capturefiles").entryList(QDir::Files), files);
-        QVERIFY(rig.boxes->prompts().contains("No recording of the camera \"Cam B\" was kept: the camera delivered no picture."));
+        QVERIFY(rig.boxes->prompts().contains(
+            "No recording of the camera \"Cam B\" was kept: the camera delivered no picture."));
         QCOMPARE(rig.cams.camera(1).starts.size(), 2);
     }
 

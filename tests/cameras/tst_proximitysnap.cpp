@@ -3,11 +3,11 @@
 // recording that the program's end cuts short is kept.
 #include <QApplication>
 #include <QDir>
-#include <QtEndian>
 
 #include "app/startup.h"
 #include "cameras/camdrivers.h"
 #include "cameras/ezVidCap.h"
+#include "platform/capture.h"
 #include "sensors/eventrig.h"
 #include "sensors/readingalerts.h"
 #include "support/fakecapture.h"
@@ -62,17 +62,15 @@ ezVidCap* liveForLongEvents() {
 
 // Ends the event once view has shown ten more frames; the frames of each recording, as its AVI
 // header counts them.
-QList<quint32> endEventAfterFramesIn(ezVidCap* view, const QString& folder, int files) {
+QList<int> endEventAfterFramesIn(ezVidCap* view, const QString& folder, int files) {
     const int before = view->framesShown();
     rt::WaitUntilReal([&] { return view->framesShown() > before + 10; }, 20000);
     S().timerCamEvent[1]->setInterval(1);
     rt::WaitUntilReal([&] { return QDir(folder).entryList({"porch*.avi"}, QDir::Files).size() == files; },
                       20000);
-    QList<quint32> frames;
-    for (const QFileInfo& avi : QDir(folder).entryInfoList({"porch*.avi"}, QDir::Files)) {
-        QFile f(avi.filePath());
-        frames << (f.open(QIODevice::ReadOnly) ? qFromLittleEndian<quint32>(f.read(52).constData() + 48) : 0);
-    }
+    QList<int> frames;
+    for (const QFileInfo& avi : QDir(folder).entryInfoList({"porch*.avi"}, QDir::Files))
+        frames << platform::aviFrameCount(avi.filePath());
     return frames;
 }
 
@@ -128,8 +126,10 @@ private slots:
         M().setTab(CorvisentMain::tabVideo); // back, while the camera starts again there
         QVERIFY(!own->attached() && !M().ezVidCap1[0]->attached());
         ProcessProximityEvent(8, typeProximity, 1);
-        const QList<quint32> frames = endEventAfterFramesIn(own, folder.path(), 1);
-        QVERIFY2(frames.size() == 1 && !frames.contains(0u), qPrintable(QString::number(frames.size())));
+        const QList<int> frames = endEventAfterFramesIn(own, folder.path(), 1);
+        QCOMPARE(frames.size(), 1);
+        for (int each : frames)
+            QVERIFY(each > 0);
         unlinkCamera1();
     }
 
@@ -146,9 +146,11 @@ private slots:
         QVERIFY(rt::WaitUntilReal([&] { return own->framesShown() > before + 10; }, 20000));
         M().setTab(CorvisentMain::tabSummary);
         QVERIFY(rt::WaitUntilReal([] { return M().ezVidCap1[0]->recording(); }, 20000));
-        const QList<quint32> frames =
+        const QList<int> frames =
             endEventAfterFramesIn(M().ezVidCap1[0], rig.env.appDir() + "/capturefiles", 2);
-        QVERIFY2(frames.size() == 2 && !frames.contains(0u), qPrintable(QString::number(frames.size())));
+        QCOMPARE(frames.size(), 2);
+        for (int each : frames)
+            QVERIFY(each > 0);
         unlinkCamera1();
     }
 

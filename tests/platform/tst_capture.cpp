@@ -75,7 +75,8 @@ private slots:
         for (int still = 2; still <= 3; ++still) {
             const int shown = view.framesShown();
             QVERIFY(finish(view.captureStill()));
-            QVERIFY2(view.framesShown() - shown < 10, qPrintable(QString::number(view.framesShown() - shown)));
+            QVERIFY2(view.framesShown() - shown < 10,
+                     qPrintable(QString::number(view.framesShown() - shown)));
         }
         // One control at a time holds a camera.
         ezVidCap other;

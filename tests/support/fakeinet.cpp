@@ -86,7 +86,8 @@ void FakeFtpServer::end(Session* s) {
 }
 
 void FakeFtpServer::begin(Session* s, const InetRequest& r, platform::InetBackend::Sink sink) {
-    static const char* const kNames[] = {"PWD", "CD", "LS", "LS -l", "MKDIR", "SEND", "QUIT", "NOOP", "DELETE"};
+    static const char* const kNames[] = {"PWD",  "CD",   "LS",   "LS -l", "MKDIR",
+                                         "SEND", "QUIT", "NOOP", "DELETE"};
     QString line = QLatin1String(kNames[r.kind]);
     if (r.kind != InetRequest::Quit) line += u' ' + absolute(r.dir);
     if (!r.name.isEmpty()) line += u' ' + r.name;
