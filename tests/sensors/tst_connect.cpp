@@ -223,6 +223,8 @@ private slots:
         const int before = iPortOpen[0];
         finish(S().cmdConnectSensor_Click(4));
         QCOMPARE(rig.boxes->prompts(), messages);
+        for (const rt::ShownBox& box : rig.boxes->shown()) // each names the sensor it is about
+            QCOMPARE(box.title, QString("My %1 - Corvisent Manager").arg(k.name));
         if (answer.isEmpty()) QCOMPARE(dev.commands().size(), 3);
         QVERIFY(!dev.isOpen());
         QCOMPARE(iPortOpen[4], 0);
